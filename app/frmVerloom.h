@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CardKind.h"
+#include "CardTypeFile.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+// The selector window: the three card kinds as one group of option buttons and an OK
+// button that stores the selected kind and runs the "Configuring DAQ Card ..." display.
+class frmVerloom : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `cardTypeDir` is where OK stores the card-type file (the executable's directory).
+    explicit frmVerloom(const QString &cardTypeDir = cardTypeDirectory());
+
+    // Selects the option of `kind`; the other two clear.
+    void selectKind(CardKind kind);
+    // The kind whose option is selected.
+    CardKind selectedKind() const;
+    // The factor every designed rectangle was scaled by so that each caption fits.
+    double layoutFactor() const { return k; }
+
+    // The caption of the percent label after the pass for `percent`.
+    static QString percentCaption(int percent);
+
+Q_SIGNALS:
+    // The choice is saved and the display has run to its end: the program ends now.
+    void configured();
+    // The window was closed before a choice was saved.
+    void closedWithoutSaving();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Load();
+    void selectCard_Click();
+    double fittingLayoutFactor() const;
+    void placeControls();
+
+    enum class State { Choosing, Configuring, Ended };
+
+    const QString cardTypeDir;
+    State state = State::Choosing;
+    double k = 1.0;
+
+    QPushButton *selectCard;
+    QGroupBox *fraDAQCards;
+    std::array<QRadioButton *, 3> cardOpt;
+    QButtonGroup *cardGroup;
+    QProgressBar *ProgressBarDAQ;
+    QLabel *lblDAQ;
+    QLabel *lblPercent;
+};

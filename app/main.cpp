@@ -1,0 +1,10 @@
+#include "ModAPI.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    ModAPI::Main();
+    return app.exec();
+}
