@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-int toPixels(int twips, double k) { return int(std::lround(twips * k / TwipsPerPixel)); }
+int toPixels(int twips, double k)
+{
+    return int(std::lround(twips * k / TwipsPerPixel));
+}
 
 QRect toPixels(const QRect &twips, double k)
 {

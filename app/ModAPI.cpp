@@ -11,7 +11,8 @@
 
 #include <cmath>
 
-namespace ModAPI {
+namespace ModAPI
+{
 
 frmVerloom &form()
 {

@@ -2,7 +2,8 @@
 
 class frmVerloom;
 
-namespace ModAPI {
+namespace ModAPI
+{
 
 // Exit status when the display ran to its end after a saved choice.
 inline constexpr int ExitConfigured = 0;

@@ -14,13 +14,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <algorithm>
 
 #include "icons/verloom16.xpm"
 #include "icons/verloom32.xpm"
 
-namespace {
+namespace
+{
 
 // The designed layout, in twips. Option buttons are placed within the frame.
 constexpr QSize ClientTwips{4590, 2570};
@@ -38,6 +40,20 @@ constexpr QRect LblPercentTwips{2700, 2300, 1600, 255};
 
 constexpr float StepPause = 0.015f;
 constexpr float EndPause = 0.5f;
+
+// The room an option button needs to show its indicator and its whole caption. Its
+// sizeHint() would also reserve padding the design never had, around a text that fits.
+QSize optionNeeds(const QRadioButton *option)
+{
+    const QStyle *style = option->style();
+    const QSize text = option->fontMetrics().size(Qt::TextShowMnemonic, option->text());
+    const int indicatorWidth =
+        style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option);
+    const int indicatorHeight =
+        style->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, option);
+    const int spacing = style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+    return {indicatorWidth + spacing + text.width(), std::max(indicatorHeight, text.height())};
+}
 
 QIcon programIcon()
 {
@@ -90,10 +106,20 @@ frmVerloom::frmVerloom(const QString &cardTypeDir_)
     selectCard->setFocus();
 
     connect(selectCard, &QPushButton::clicked, this, &frmVerloom::selectCard_Click);
+    connect(cardGroup, &QButtonGroup::idToggled, this, &frmVerloom::tabToSelectedOption);
+    tabToSelectedOption();
 
     k = fittingLayoutFactor();
     placeControls();
     Load();
+}
+
+void frmVerloom::tabToSelectedOption()
+{
+    // Tab enters an option group at its selected option, as operators know it from other
+    // programs; the arrow keys then move the selection within the group.
+    for (QRadioButton *option : cardOpt)
+        option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 QString frmVerloom::percentCaption(int percent)
@@ -101,7 +127,10 @@ QString frmVerloom::percentCaption(int percent)
     return QString::number(percent) + QStringLiteral("  %  completed");
 }
 
-void frmVerloom::selectKind(CardKind kind) { cardOpt[std::size_t(cardIndex(kind))]->setChecked(true); }
+void frmVerloom::selectKind(CardKind kind)
+{
+    cardOpt[std::size_t(cardIndex(kind))]->setChecked(true);
+}
 
 CardKind frmVerloom::selectedKind() const
 {
@@ -121,7 +150,7 @@ double frmVerloom::fittingLayoutFactor() const
     fit(selectCard->sizeHint(), SelectCardTwips);
     fit(fraDAQCards->minimumSizeHint(), FrameTwips);
     for (std::size_t i = 0; i < cardOpt.size(); ++i)
-        fit(cardOpt[i]->sizeHint(), OptionTwips[i]);
+        fit(optionNeeds(cardOpt[i]), OptionTwips[i]);
     fit(lblDAQ->sizeHint(), LblDAQTwips);
     fit(lblPercent->fontMetrics().size(0, percentCaption(100)), LblPercentTwips);
     return factor;

@@ -48,6 +48,7 @@ private:
     void selectCard_Click();
     double fittingLayoutFactor() const;
     void placeControls();
+    void tabToSelectedOption();
 
     enum class State { Choosing, Configuring, Ended };
 

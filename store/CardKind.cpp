@@ -1,6 +1,7 @@
 #include "CardKind.h"
 
-namespace {
+namespace
+{
 
 struct KindText {
     const char *caption;
@@ -28,7 +29,10 @@ QString cardCaption(CardKind kind)
     return QString::fromLatin1(Texts[std::size_t(cardIndex(kind))].caption);
 }
 
-QByteArray cardToken(CardKind kind) { return QByteArray(Texts[std::size_t(cardIndex(kind))].token); }
+QByteArray cardToken(CardKind kind)
+{
+    return QByteArray(Texts[std::size_t(cardIndex(kind))].token);
+}
 
 std::optional<CardKind> cardKindFromToken(const QByteArray &line)
 {

@@ -14,7 +14,10 @@ inline constexpr std::array<CardKind, 3> AllCardKinds{CardKind::NiESeries, CardK
                                                       CardKind::NiMSeries};
 
 // The index of a kind (0, 1 or 2).
-constexpr int cardIndex(CardKind kind) { return static_cast<int>(kind); }
+constexpr int cardIndex(CardKind kind)
+{
+    return static_cast<int>(kind);
+}
 
 // The kind with the given index, or none when the index is out of range.
 std::optional<CardKind> cardKindAt(int index);

@@ -11,13 +11,20 @@
 #include <unistd.h>
 #endif
 
-namespace {
+namespace
+{
 
-SaveResult failed(QString reason) { return {false, std::move(reason)}; }
+SaveResult failed(QString reason)
+{
+    return {false, std::move(reason)};
+}
 
 } // namespace
 
-QString cardTypeDirectory() { return QCoreApplication::applicationDirPath(); }
+QString cardTypeDirectory()
+{
+    return QCoreApplication::applicationDirPath();
+}
 
 QString cardTypePath(const QString &directory)
 {

@@ -1,0 +1,68 @@
+#pragma once
+
+// Helpers shared by the tests that put things where the card-type file goes.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace fixture
+{
+
+inline void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// The file's bytes, or none when it cannot be read as a file.
+inline std::optional<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// Sets a file attribute with chattr (e.g. "+a", "+i") and takes it off again on scope
+// exit, so a failing test leaves nothing undeletable behind.
+class Attribute
+{
+public:
+    Attribute(QString target, const QString &plusFlag)
+        : path(std::move(target)), flag(plusFlag.mid(1))
+    {
+        applied =
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+") + flag, path}) == 0;
+    }
+    ~Attribute()
+    {
+        if (applied)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-") + flag, path});
+    }
+    Attribute(const Attribute &) = delete;
+    Attribute &operator=(const Attribute &) = delete;
+    bool ok() const { return applied; }
+
+private:
+    QString path;
+    QString flag;
+    bool applied = false;
+};
+
+// The names in `dir` other than `name`: leftovers such as temporary files.
+inline QStringList othersThan(const QString &dir, const QString &name)
+{
+    QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.removeAll(name);
+    return entries;
+}
+
+} // namespace fixture
