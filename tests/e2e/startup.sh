@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Start-up and closing of the real program on a real X server.
+. "$(dirname "$0")/lib.sh"
+start_x
+
+# The window as an operator and the window manager see it.
+dir=$(new_install)
+start_app "$dir"
+if [ -z "$WIN" ]; then
+    fail "the window maps"
+else
+    pass "the window maps"
+    check "title" 'WM_NAME(STRING) = "Verloom"' "$(xprop -id "$WIN" WM_NAME)"
+    geometry=$(xwininfo -id "$WIN")
+    check "outer corner at 6000, 4000 twips" "400 267" \
+        "$(echo "$geometry" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')"
+    # Motif hints: word 2 holds the functions; 8 = minimize, 16 = maximize, 32 = close.
+    functions=$(xprop -id "$WIN" _MOTIF_WM_HINTS | awk -F'[=,]' '{print $3}')
+    check "no minimize or maximize, a close box" "32" "$(((functions & 56)))"
+    icons=$(xprop -id "$WIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort | tr '\n' ' ')
+    check "icon sizes" "Icon (16 x 16) Icon (32 x 32) " "$icons"
+fi
+"$XPROBE" close "$WIN"
+wait_app
+
+# Esc does nothing; a close request ends the program with status 1 and the file untouched.
+for start in absent NI; do
+    dir=$(new_install)
+    [ "$start" = NI ] && printf 'NI\r\n' >"$dir/cardtype.txt"
+    before=$(bytes_of "$dir/cardtype.txt")
+    start_app "$dir"
+    xdotool key Escape
+    sleep 0.3
+    check "file $start: Esc leaves the window open" "yes" "$(kill -0 "$APP_PID" 2>/dev/null && echo yes)"
+    "$XPROBE" close "$WIN"
+    wait_app
+    check "file $start: closing ends with status 1" 1 "$APP_STATUS"
+    check "file $start: closing leaves the file" "$before" "$(bytes_of "$dir/cardtype.txt")"
+    check_quiet "file $start" "$dir"
+done
+
+finish

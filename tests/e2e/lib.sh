@@ -1,0 +1,88 @@
+# Shared by the end-to-end scripts: a private X server, a copy of the program in a
+# temporary folder, real key presses, and a tally that ends in "N passed, N failed".
+# Usage: source lib.sh VERLOOM XPROBE
+
+set -u
+VERLOOM_BIN=$1
+XPROBE=$2
+PASSED=0
+FAILED=0
+WORK=$(mktemp -d)
+export XDG_RUNTIME_DIR=$WORK/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+XVFB_PID=
+
+cleanup() {
+    pkill -KILL -f "^$WORK/" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    chattr -R -i -a "$WORK" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+start_x() {
+    local fifo=$WORK/displayfd
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    local number
+    read -r -t 20 number <"$fifo" || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+    export DISPLAY=:$number
+}
+
+pass() { PASSED=$((PASSED + 1)); echo "ok   - $1"; }
+fail() { FAILED=$((FAILED + 1)); echo "FAIL - $1"; }
+# check NAME EXPECTED ACTUAL
+check() {
+    if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: expected [$2], got [$3]"; fi
+}
+
+# A fresh folder holding a copy of the program; prints its path.
+new_install() {
+    local dir
+    dir=$(mktemp -d "$WORK/install.XXXX")
+    cp "$VERLOOM_BIN" "$dir/verloom"
+    echo "$dir"
+}
+
+# The bytes of a file as printable escapes (od), or "absent".
+bytes_of() {
+    if [ -f "$1" ]; then od -An -c "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; else echo absent; fi
+}
+
+# start_app DIR: starts DIR/verloom; sets APP_PID and WIN (the window id) once it is mapped.
+start_app() {
+    "$1/verloom" >"$1/stdout" 2>"$1/stderr" &
+    APP_PID=$!
+    WIN=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' | head -n 1)
+    [ -n "$WIN" ] && xdotool windowfocus --sync "$WIN" 2>/dev/null
+    return 0
+}
+
+# wait_app [SECONDS]: waits for the program to end; sets APP_STATUS ("timeout" if it did not).
+wait_app() {
+    local limit=${1:-15} waited=0
+    while kill -0 "$APP_PID" 2>/dev/null && [ "$waited" -lt $((limit * 10)) ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        kill -KILL "$APP_PID"
+        wait "$APP_PID" 2>/dev/null
+        APP_STATUS=timeout
+    else
+        wait "$APP_PID"
+        APP_STATUS=$?
+    fi
+}
+
+# Fails when the program wrote anything to its console.
+check_quiet() {
+    check "$1: nothing on the console" "" "$(cat "$2/stdout" "$2/stderr")"
+}
+
+finish() {
+    echo "$PASSED passed, $FAILED failed"
+    [ "$FAILED" -eq 0 ]
+}
