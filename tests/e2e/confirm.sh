@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # OK on the real program with real key presses: what it stores, when it ends, and what
 # the operator sees when the save fails.
-. "$(dirname "$0")/lib.sh"
+VERLOOM_BIN=$1 XPROBE=$2
+. "$(dirname "$0")/../lib.sh"
 start_x
 
 # run_keys DIR KEYS...: starts the program in DIR, presses KEYS, waits for the end.
@@ -76,7 +77,7 @@ dir=$(new_install)
 mkdir "$dir/cardtype.txt"
 start_app "$dir"
 xdotool key space
-message=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' |
+message=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' |
     grep -v "^$WIN\$" | head -n 1)
 check "a failed save shows a message" yes "$([ -n "$message" ] && echo yes)"
 if [ -n "$message" ] && [ -n "${VERLOOM_SHOTS:-}" ]; then

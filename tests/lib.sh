@@ -1,12 +1,11 @@
-# Shared by the end-to-end scripts: a private X server, a copy of the program in a
-# temporary folder, real key presses, and a tally that ends in "N passed, N failed".
-# Usage: source lib.sh VERLOOM XPROBE
+# Shared by the end-to-end and fault scripts: a private X server, a copy of the program
+# in a temporary folder, real key presses, and a tally that ends in
+# "N passed, N failed, N skipped". The caller sets VERLOOM_BIN and XPROBE where it uses them.
 
 set -u
-VERLOOM_BIN=$1
-XPROBE=$2
 PASSED=0
 FAILED=0
+SKIPPED=0
 WORK=$(mktemp -d)
 export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -33,6 +32,7 @@ start_x() {
 
 pass() { PASSED=$((PASSED + 1)); echo "ok   - $1"; }
 fail() { FAILED=$((FAILED + 1)); echo "FAIL - $1"; }
+skip() { SKIPPED=$((SKIPPED + 1)); echo "skip - $1"; }
 # check NAME EXPECTED ACTUAL
 check() {
     if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: expected [$2], got [$3]"; fi
@@ -55,7 +55,7 @@ bytes_of() {
 start_app() {
     "$1/verloom" >"$1/stdout" 2>"$1/stderr" &
     APP_PID=$!
-    WIN=$(timeout 10 xdotool search --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' | head -n 1)
+    WIN=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' | head -n 1)
     [ -n "$WIN" ] && xdotool windowfocus --sync "$WIN" 2>/dev/null
     return 0
 }
@@ -82,7 +82,14 @@ check_quiet() {
     check "$1: nothing on the console" "" "$(cat "$2/stdout" "$2/stderr")"
 }
 
+# check_within NAME LOW HIGH VALUE: LOW <= VALUE < HIGH (whole numbers)
+check_within() {
+    if [ "$4" -ge "$2" ] && [ "$4" -lt "$3" ]; then pass "$1 ($4)"; else fail "$1: $4 not in [$2, $3)"; fi
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
 finish() {
-    echo "$PASSED passed, $FAILED failed"
+    echo "$PASSED passed, $FAILED failed, $SKIPPED skipped"
     [ "$FAILED" -eq 0 ]
 }

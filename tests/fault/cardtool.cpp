@@ -1,0 +1,32 @@
+// The card-type store on the command line, for the fault suite: the same code the
+// program runs, without a window, so that faults can be injected around one operation.
+//   cardtool load DIR        prints the stored token, or "none"
+//   cardtool save DIR TOKEN  saves; prints "saved", or "failed: REASON" and exits 1
+
+#include "CardTypeFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
+        const auto kind = LoadCardType(QString::fromLocal8Bit(argv[2]));
+        std::printf("%s\n", kind ? cardToken(*kind).constData() : "none");
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "save") == 0) {
+        const auto kind = cardKindFromToken(QByteArray(argv[3]));
+        if (!kind)
+            return 2;
+        const SaveResult result = SaveCardType(*kind, QString::fromLocal8Bit(argv[2]));
+        if (result.ok) {
+            std::printf("saved\n");
+            return 0;
+        }
+        std::printf("failed: %s\n", result.reason.toLocal8Bit().constData());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: cardtool load DIR | cardtool save DIR NI|EXACQ|MNI\n");
+    return 2;
+}

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The real program where it may be installed and started, and with faults around it.
+VERLOOM_BIN=$1 XPROBE=$2
+. "$(dirname "$0")/../lib.sh"
+start_x
+
+# A folder whose path has blanks and letters beyond ASCII.
+dir="$WORK/Ostrel Daten – Käfer/ünd so"
+mkdir -p "$dir"
+cp "$VERLOOM_BIN" "$dir/verloom"
+printf 'EXACQ\r\n' >"$dir/cardtype.txt"
+start_app "$dir"
+xdotool key Tab Up Up alt+o
+wait_app
+check "odd path: exit status" 0 "$APP_STATUS"
+check "odd path: stored beside the program" "N I \r \n" "$(bytes_of "$dir/cardtype.txt")"
+
+# Started through a symbolic link: the file is the one beside the real executable.
+real=$(new_install)
+links=$(mktemp -d "$WORK/links.XXXX")
+ln -s "$real/verloom" "$links/verloom"
+printf 'EXACQ\r\n' >"$real/cardtype.txt"
+start_app "$links"
+xdotool key space
+wait_app
+check "through a link: exit status" 0 "$APP_STATUS"
+check "through a link: read and stored beside the real executable" "E X A C Q \r \n" "$(bytes_of "$real/cardtype.txt")"
+check "through a link: nothing beside the link" "absent" "$(bytes_of "$links/cardtype.txt")"
+
+# A FIFO in the file's place does not hold up the start.
+dir=$(new_install)
+mkfifo "$dir/cardtype.txt"
+started=$(now_ms)
+start_app "$dir"
+check_within "FIFO: window mapped within ms" 0 5000 $(($(now_ms) - started))
+check "FIFO: a window" yes "$([ -n "$WIN" ] && echo yes)"
+"$XPROBE" close "$WIN"
+wait_app
+check "FIFO: closing ends with status 1" 1 "$APP_STATUS"
+check "FIFO: left in place" yes "$([ -p "$dir/cardtype.txt" ] && echo yes)"
+
+# A full disk: the operator is told, and the file keeps its old line.
+if ! unshare -m --propagation private true 2>/dev/null; then
+    skip "full disk: unshare -m is not permitted here"
+else
+    dir=$(new_install)
+    out=$(unshare -m --propagation private bash -c '
+        dir=$1 xprobe=$2
+        mount -t tmpfs -o size=64k tmpfs "$dir" || exit 1
+        cp "$3" "$dir/verloom" 2>/dev/null || { mount -o remount,size=4M "$dir"; cp "$3" "$dir/verloom"; mount -o remount,size=$(( $(du -k "$dir/verloom" | cut -f1) + 8 ))k "$dir"; }
+        printf "EXACQ\r\n" >"$dir/cardtype.txt"
+        dd if=/dev/zero of="$dir/fill" bs=1k 2>/dev/null
+        "$dir/verloom" 2>/dev/null &
+        pid=$!
+        win=$(timeout 10 xdotool search --all --sync --onlyvisible --pid $pid --name "^Verloom\$" | head -n 1)
+        xdotool windowfocus --sync "$win"
+        xdotool key space
+        sleep 1
+        echo "windows=$(xdotool search --all --onlyvisible --pid $pid --name "^Verloom\$" | wc -l)"
+        xdotool key Return
+        sleep 0.3
+        "$xprobe" close "$win"
+        wait $pid
+        echo "status=$?"
+        echo "bytes=$(od -An -c "$dir/cardtype.txt" | tr -s " \n" " " | sed "s/^ //; s/ \$//")"
+    ' _ "$dir" "$XPROBE" "$VERLOOM_BIN" 2>&1)
+    check "full disk: a message besides the window" "windows=2" "$(echo "$out" | grep '^windows=')"
+    check "full disk: closed afterwards with status 1" "status=1" "$(echo "$out" | grep '^status=')"
+    check "full disk: old line kept" "bytes=E X A C Q \r \n" "$(echo "$out" | grep '^bytes=')"
+fi
+
+# Two instances confirming different kinds at nearly the same moment: one whole line.
+# Each preselects what the file held when it started.
+dir=$(new_install)
+printf 'NI\r\n' >"$dir/cardtype.txt"
+start_app "$dir"
+first_pid=$APP_PID first_win=$WIN
+printf 'EXACQ\r\n' >"$dir/cardtype.txt"
+start_app "$dir"
+second_pid=$APP_PID second_win=$WIN
+xdotool windowfocus --sync "$first_win"
+xdotool key space
+xdotool windowfocus --sync "$second_win"
+xdotool key space
+APP_PID=$first_pid
+wait_app
+first_status=$APP_STATUS
+APP_PID=$second_pid
+wait_app
+check "two instances: both end with status 0" "0 0" "$first_status $APP_STATUS"
+check "two instances: one whole line" yes \
+    "$(case $(bytes_of "$dir/cardtype.txt") in "N I \r \n" | "E X A C Q \r \n") echo yes ;; *) bytes_of "$dir/cardtype.txt" ;; esac)"
+check "two instances: nothing else left" "cardtype.txt verloom" "$(ls -A "$dir" | grep -v -E '^std(out|err)$' | tr '\n' ' ' | sed 's/ $//')"
+
+finish
