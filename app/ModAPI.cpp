@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace ModAPI
 {
@@ -45,12 +47,17 @@ void Pause(const float &seconds)
     const auto wanted = static_cast<qint64>(std::ceil(double(seconds) * 1e9));
     QCoreApplication::processEvents();
     for (qint64 left; (left = wanted - clock.nsecsElapsed()) >= 0;) {
-        // Sleep until just past the end; a timer may fire early or late by a little, so
-        // the loop checks the clock again rather than trusting it.
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(left / 1000000 + 1), Qt::PreciseTimer, &loop,
-                           &QEventLoop::quit);
-        loop.exec();
+        if (left >= 1'000'000) {
+            // Sleep on the event queue, handling events, for the whole milliseconds left;
+            // timers count in milliseconds and may fire a little late, so check again.
+            QEventLoop loop;
+            QTimer::singleShot(static_cast<int>(left / 1'000'000), Qt::PreciseTimer, &loop,
+                               &QEventLoop::quit);
+            loop.exec();
+        } else {
+            // Less than a millisecond: sleep it off, so each pause ends just past its length.
+            std::this_thread::sleep_for(std::chrono::nanoseconds(left + 1));
+        }
     }
 }
 

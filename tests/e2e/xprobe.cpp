@@ -6,15 +6,26 @@
 //                            nanoseconds, at which the X server's MapNotify reached us.
 //                            Prints "ready" once it listens, so a caller can start the
 //                            program only then.
+//   xprobe launch TITLE SEC -- COMMAND...
+//                            starts COMMAND and prints "mapped MS WINDOW" once its window
+//                            titled TITLE is mapped (MS from the start, by the X server's
+//                            MapNotify), then, when COMMAND has ended, "ended STATUS
+//                            MAXRSS_KB USER_MS SYS_MS END_NS" from its rusage (descendants
+//                            included), END_NS on the real-time clock.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -53,13 +64,15 @@ std::string titleOf(Display *display, Window window)
     return title;
 }
 
-int waitMapped(Display *display, const std::string &title, double seconds)
+void listen(Display *display)
 {
-    const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
-    std::puts("ready");
-    std::fflush(stdout);
+}
+
+// The first window titled `title` mapped before the deadline: its id and when, or 0.
+Window nextMapped(Display *display, const std::string &title, double seconds, long long &at)
+{
     const long long deadline = monotonicNs() + static_cast<long long>(seconds * 1e9);
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     while (monotonicNs() < deadline) {
@@ -68,16 +81,58 @@ int waitMapped(Display *display, const std::string &title, double seconds)
             XNextEvent(display, &event);
             if (event.type != MapNotify)
                 continue;
-            const long long at = monotonicNs();
-            if (titleOf(display, event.xmap.window) == title) {
-                std::printf("%lld\n", at);
-                return 0;
-            }
+            at = monotonicNs();
+            if (titleOf(display, event.xmap.window) == title)
+                return event.xmap.window;
         }
         poll(&fd, 1, 50);
     }
     std::fprintf(stderr, "xprobe: no window titled %s was mapped\n", title.c_str());
-    return 1;
+    return 0;
+}
+
+int waitMapped(Display *display, const std::string &title, double seconds)
+{
+    listen(display);
+    std::puts("ready");
+    std::fflush(stdout);
+    long long at = 0;
+    if (!nextMapped(display, title, seconds, at))
+        return 1;
+    std::printf("%lld\n", at);
+    return 0;
+}
+
+int launch(Display *display, const std::string &title, double seconds, char **command)
+{
+    listen(display);
+    const long long started = monotonicNs();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ConnectionNumber(display));
+        // Our output is the report; the command's own goes nowhere.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execvp(command[0], command);
+        _exit(127);
+    }
+    long long at = 0;
+    const Window window = nextMapped(display, title, seconds, at);
+    if (window)
+        std::printf("mapped %.1f %lu\n", double(at - started) / 1e6, window);
+    else
+        kill(child, SIGKILL);
+    std::fflush(stdout);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    timespec end{};
+    clock_gettime(CLOCK_REALTIME, &end);
+    std::printf("ended %d %ld %ld %ld %lld\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                usage.ru_maxrss, usage.ru_utime.tv_sec * 1000 + usage.ru_utime.tv_usec / 1000,
+                usage.ru_stime.tv_sec * 1000 + usage.ru_stime.tv_usec / 1000,
+                end.tv_sec * 1000000000LL + end.tv_nsec);
+    return window ? 0 : 1;
 }
 
 } // namespace
@@ -93,6 +148,9 @@ int main(int argc, char **argv)
         return closeWindow(display, std::strtoul(argv[2], nullptr, 0));
     if (argc == 4 && std::strcmp(argv[1], "mapped") == 0)
         return waitMapped(display, argv[2], std::atof(argv[3]));
-    std::fprintf(stderr, "usage: xprobe close WINDOW | xprobe mapped TITLE SECONDS\n");
+    if (argc >= 6 && std::strcmp(argv[1], "launch") == 0 && std::strcmp(argv[4], "--") == 0)
+        return launch(display, argv[2], std::atof(argv[3]), argv + 5);
+    std::fprintf(stderr, "usage: xprobe close WINDOW | xprobe mapped TITLE SECONDS | "
+                         "xprobe launch TITLE SECONDS -- COMMAND...\n");
     return 2;
 }
