@@ -21,8 +21,23 @@ else
     icons=$(xprop -id "$WIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort | tr '\n' ' ')
     check "icon sizes" "Icon (16 x 16) Icon (32 x 32) " "$icons"
 fi
+size1=$(xwininfo -id "$WIN" | awk '/Width/ {w=$NF} /Height/ {h=$NF} END {print w, h}')
 "$XPROBE" close "$WIN"
 wait_app
+
+# Dense screens: the window keeps its place in inches and grows with the scale factor.
+for factor in 1.5 2; do
+    dir=$(new_install)
+    QT_SCALE_FACTOR=$factor start_app "$dir"
+    read -r x y w h <<<"$(xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print x, y, w, h}')"
+    near() { awk -v a="$1" -v b="$2" 'BEGIN {d = a - b; print (d <= 1.5 && d >= -1.5) ? "yes" : "no: " a " for " b}'; }
+    check "scale $factor: corner x at 6000 twips" yes "$(near "$x" "$(awk -v f="$factor" 'BEGIN {print 400 * f}')")"
+    check "scale $factor: corner y at 4000 twips" yes "$(near "$y" "$(awk -v f="$factor" 'BEGIN {print 266.67 * f}')")"
+    check "scale $factor: width scaled" yes "$(near "$w" "$(awk -v f="$factor" -v s="${size1% *}" 'BEGIN {print s * f}')")"
+    check "scale $factor: height scaled" yes "$(near "$h" "$(awk -v f="$factor" -v s="${size1#* }" 'BEGIN {print s * f}')")"
+    "$XPROBE" close "$WIN"
+    wait_app
+done
 
 # Esc does nothing; a close request ends the program with status 1 and the file untouched.
 for start in absent NI; do

@@ -23,14 +23,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
 
-namespace {
+namespace
+{
 
 long long monotonicNs()
 {
