@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The window's controls as a screen reader reads them, over AT-SPI on a private bus.
+VERLOOM_BIN=$1 XPROBE=$2
+. "$(dirname "$0")/../lib.sh"
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    if ! command -v dbus-run-session >/dev/null || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+        skip "screen reader: dbus-run-session or pyatspi is not installed"
+        finish
+        exit
+    fi
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+start_x
+/usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+READ="timeout 30 /usr/bin/python3 $(dirname "$0")/screenreader.py"
+
+dir=$(new_install)
+printf 'EXACQ\r\n' >"$dir/cardtype.txt"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_app "$dir"
+sleep 0.5
+expected='application|verloom|showing
+  filler|Verloom|showing
+    push button|OK|focused,showing
+    panel|Ostrel DAQ Cards :|showing
+      radio button|NI - E Series Card (PCI-6034E)|showing
+      radio button|Exacq A/D Cards (CM2110 / CM2210 / CM2220)|checked,showing
+      radio button|NI - M Series Cards (PCI-6220 / PCI-6250)|showing
+    progress bar|| value=0
+    label|Configuring DAQ Card ...|
+    label|Label1|'
+check "the window as a screen reader reads it" "$expected" "$($READ 2>/dev/null)"
+
+# During the display: OK gone, the bar and its labels there, the bar's value moving.
+xdotool key space
+sleep 1
+during=$($READ 2>/dev/null)
+check "during the display, OK is not shown" "    push button|OK|" "$(echo "$during" | grep 'push button')"
+check "during the display, the bar is shown with a value" yes \
+    "$(echo "$during" | awk -F'value=' '/progress bar\|\|showing/ && $2 > 0 && $2 <= 100 {print "yes"}')"
+check "during the display, the percent label is read" yes \
+    "$(echo "$during" | grep -q -E 'label\|[0-9]+  %  completed\|showing' && echo yes)"
+wait_app
+check "ends with status 0" 0 "$APP_STATUS"
+
+finish
