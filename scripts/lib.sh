@@ -1,4 +1,5 @@
-# Shared by the scripts: installing Debian packages that are missing, and building.
+# Shared by the scripts, the benchmark and the test harness: installing Debian packages
+# that are missing, building, and a private X server.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -31,4 +32,21 @@ build() {
     shift
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
     cmake --build "$dir" || exit 1
+}
+
+# start_xvfb DIR WxHxD: starts Xvfb on a free display number (its FIFO and log in DIR),
+# exports DISPLAY and sets XVFB_PID.
+start_xvfb() {
+    local fifo=$1/displayfd number
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$fifo" 2>"$1/xvfb.log" &
+    XVFB_PID=$!
+    read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; cat "$1/xvfb.log" >&2; exit 1; }
+    export DISPLAY=:$number
+}
+
+# window_geometry WINDOW: prints "X Y WIDTH HEIGHT" of a window on the screen.
+window_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width/ {w=$NF} /Height/ {h=$NF} END {print x, y, w, h}'
 }

@@ -2,6 +2,7 @@
 # in a temporary folder, real key presses, and a tally that ends in
 # "N passed, N failed, N skipped". The caller sets VERLOOM_BIN and XPROBE where it uses them.
 
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
 set -u
 PASSED=0
 FAILED=0
@@ -19,16 +20,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a free display number and exports DISPLAY.
-start_x() {
-    local fifo=$WORK/displayfd
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.log" &
-    XVFB_PID=$!
-    local number
-    read -r -t 20 number <"$fifo" || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-    export DISPLAY=:$number
-}
+# Starts a private X server and exports DISPLAY.
+start_x() { start_xvfb "$WORK" 1280x1024x24; }
 
 pass() { PASSED=$((PASSED + 1)); echo "ok   - $1"; }
 fail() { FAILED=$((FAILED + 1)); echo "FAIL - $1"; }

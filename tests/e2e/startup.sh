@@ -12,16 +12,14 @@ if [ -z "$WIN" ]; then
 else
     pass "the window maps"
     check "title" 'WM_NAME(STRING) = "Verloom"' "$(xprop -id "$WIN" WM_NAME)"
-    geometry=$(xwininfo -id "$WIN")
-    check "outer corner at 6000, 4000 twips" "400 267" \
-        "$(echo "$geometry" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')"
+    check "outer corner at 6000, 4000 twips" "400 267" "$(window_geometry "$WIN" | cut -d' ' -f1,2)"
     # Motif hints: word 2 holds the functions; 8 = minimize, 16 = maximize, 32 = close.
     functions=$(xprop -id "$WIN" _MOTIF_WM_HINTS | awk -F'[=,]' '{print $3}')
     check "no minimize or maximize, a close box" "32" "$(((functions & 56)))"
     icons=$(xprop -id "$WIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort | tr '\n' ' ')
     check "icon sizes" "Icon (16 x 16) Icon (32 x 32) " "$icons"
 fi
-size1=$(xwininfo -id "$WIN" | awk '/Width/ {w=$NF} /Height/ {h=$NF} END {print w, h}')
+size1=$(window_geometry "$WIN" | cut -d' ' -f3,4)
 "$XPROBE" close "$WIN"
 wait_app
 
@@ -29,7 +27,7 @@ wait_app
 for factor in 1.5 2; do
     dir=$(new_install)
     QT_SCALE_FACTOR=$factor start_app "$dir"
-    read -r x y w h <<<"$(xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print x, y, w, h}')"
+    read -r x y w h <<<"$(window_geometry "$WIN")"
     near() { awk -v a="$1" -v b="$2" 'BEGIN {d = a - b; print (d <= 1.5 && d >= -1.5) ? "yes" : "no: " a " for " b}'; }
     check "scale $factor: corner x at 6000 twips" yes "$(near "$x" "$(awk -v f="$factor" 'BEGIN {print 400 * f}')")"
     check "scale $factor: corner y at 4000 twips" yes "$(near "$y" "$(awk -v f="$factor" 'BEGIN {print 266.67 * f}')")"
