@@ -13,6 +13,18 @@
 #include <cmath>
 #include <thread>
 
+namespace
+{
+
+// Where the card-type file lies: found once, the same for the load and every save.
+const CardTypeFolder &folder()
+{
+    static const CardTypeFolder programs = programFolder();
+    return programs;
+}
+
+} // namespace
+
 namespace ModAPI
 {
 
@@ -20,7 +32,7 @@ frmVerloom &form()
 {
     static QPointer<frmVerloom> window;
     if (!window) {
-        window = new frmVerloom;
+        window = new frmVerloom(folder());
         QObject::connect(window, &frmVerloom::configured, qApp,
                          [] { QCoreApplication::exit(ExitConfigured); });
         QObject::connect(window, &frmVerloom::closedWithoutSaving, qApp,
@@ -35,7 +47,7 @@ void Main()
 {
     // The window decides the exit status; hiding it during the display must not end us.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (const auto kind = LoadCardType())
+    if (const auto kind = LoadCardType(folder()))
         form().selectKind(*kind);
     form().show();
 }

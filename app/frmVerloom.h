@@ -21,8 +21,8 @@ class frmVerloom : public QWidget
     Q_OBJECT
 
 public:
-    // `cardTypeDir` is where OK stores the card-type file (the executable's directory).
-    explicit frmVerloom(const QString &cardTypeDir = cardTypeDirectory());
+    // `folder` is where OK stores the card-type file (the executable's folder).
+    explicit frmVerloom(CardTypeFolder folder);
 
     // Selects the option of `kind`; the other two clear.
     void selectKind(CardKind kind);
@@ -52,7 +52,7 @@ private:
 
     enum class State { Choosing, Configuring, Ended };
 
-    const QString cardTypeDir;
+    const CardTypeFolder folder;
     State state = State::Choosing;
     double k = 1.0;
 

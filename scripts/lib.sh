@@ -4,7 +4,7 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev libgl-dev fonts-dejavu-core"
-TEST_PACKAGES="xvfb xauth xdotool x11-utils libx11-dev imagemagick strace e2fsprogs util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi"
+TEST_PACKAGES="clang clang-format acl xvfb xauth xdotool x11-utils libx11-dev imagemagick strace e2fsprogs util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi"
 
 # need_packages PKG...: installs the packages that are not installed yet (as root with
 # apt-get); otherwise prints the command that would and stops.
@@ -32,6 +32,16 @@ build() {
     shift
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
     cmake --build "$dir" || exit 1
+}
+
+# check_format: fails, naming the files, when a C++ source differs from .clang-format.
+check_format() {
+    local files
+    files=$(cd "$ROOT" && git ls-files '*.cpp' '*.h' 2>/dev/null || find app store tests -name '*.cpp' -o -name '*.h')
+    (cd "$ROOT" && clang-format --dry-run --Werror $files) || {
+        echo "These sources differ from .clang-format; run: clang-format -i FILE..." >&2
+        exit 1
+    }
 }
 
 # start_xvfb DIR WxHxD: starts Xvfb on a free display number (its FIFO and log in DIR),

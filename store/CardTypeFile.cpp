@@ -1,34 +1,131 @@
 #include "CardTypeFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
 #endif
 
 namespace
 {
+
+constexpr char FileName[] = "cardtype.txt";
 
 SaveResult failed(QString reason)
 {
     return {false, std::move(reason)};
 }
 
-} // namespace
+#ifdef Q_OS_UNIX
 
-QString cardTypeDirectory()
+// Where the card-type file's bytes are: an entry in an open folder.
+struct Place {
+    UniqueFd folder;
+    QByteArray name;
+    QString shownAs; // the followed link's target, for the operator; empty otherwise
+};
+
+// The card-type file's place in `folder`, following a link there only where the
+// folder's owner made it (an administrator pointing the program at a data folder).
+// Any other link stays the entry itself: loading through it fails, a save replaces it.
+std::optional<Place> locate(const CardTypeFolder &folder, QString &problem)
 {
-    return QCoreApplication::applicationDirPath();
+    if (!folder.problem.isEmpty()) {
+        problem = folder.problem;
+        return std::nullopt;
+    }
+    Place place{UniqueFd(::open(QFile::encodeName(folder.path).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                FileName,
+                {}};
+    struct stat folderStat {
+    };
+    struct stat entry {
+    };
+    if (!place.folder.valid() || ::fstat(place.folder.get(), &folderStat) != 0) {
+        problem = systemReason(errno);
+        return std::nullopt;
+    }
+    if (::fstatat(place.folder.get(), FileName, &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(entry.st_mode) || entry.st_uid != folderStat.st_uid)
+        return place;
+
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length =
+        ::readlinkat(place.folder.get(), FileName, target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size()) {
+        problem = systemReason(length < 0 ? errno : ENAMETOOLONG);
+        return std::nullopt;
+    }
+    target.truncate(length);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray name = target.mid(slash + 1);
+    const QByteArray parent = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : target.left(slash);
+    const QString shownAs = QFile::decodeName(target);
+    if (name.isEmpty() || name == "." || name == "..") {
+        problem = shownAs + QStringLiteral(": ") + systemReason(EISDIR);
+        return std::nullopt;
+    }
+    // The link's own folder is where a relative target starts from.
+    UniqueFd targetFolder(
+        ::openat(place.folder.get(), parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!targetFolder.valid()) {
+        problem = shownAs + QStringLiteral(": ") + systemReason(errno);
+        return std::nullopt;
+    }
+    return Place{std::move(targetFolder), name, shownAs};
 }
 
-QString cardTypePath(const QString &directory)
+#endif
+
+} // namespace
+
+CardTypeFolder folderAt(const QByteArray &localPath)
 {
-    return QDir(directory).filePath(QStringLiteral("cardtype.txt"));
+    const QString path = QFile::decodeName(localPath);
+    if (localPath.isEmpty())
+        return {path, QStringLiteral("The program's folder is not known.")};
+    if (QFile::encodeName(path) != localPath)
+        return {path, QStringLiteral("The name of the program's folder is not valid in this "
+                                     "system's encoding.")};
+    return {path, {}};
+}
+
+CardTypeFolder programFolder()
+{
+#ifdef Q_OS_LINUX
+    // The kernel's own record of the executable, as bytes: Qt's applicationDirPath()
+    // would turn a name it cannot decode into another one, and when the path is too
+    // long for the kernel to tell, fall back to the working folder.
+    QByteArray exe(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", exe.data(), size_t(exe.size()));
+    if (length <= 0 || length >= exe.size())
+        return {{}, systemReason(length < 0 ? errno : ENAMETOOLONG)};
+    exe.truncate(length);
+    const qsizetype slash = exe.lastIndexOf('/');
+    return folderAt(slash > 0 ? exe.left(slash) : QByteArray("/"));
+#else
+    const QString path = QCoreApplication::applicationDirPath();
+    if (!QDir::isAbsolutePath(path))
+        return {path, QStringLiteral("The program's folder is not known.")};
+    return {path, {}};
+#endif
+}
+
+QString cardTypePath(const CardTypeFolder &folder)
+{
+    return QDir(folder.path).filePath(QString::fromLatin1(FileName));
 }
 
 std::optional<CardKind> cardKindFromContent(QByteArray content)
@@ -42,39 +139,71 @@ std::optional<CardKind> cardKindFromContent(QByteArray content)
     return cardKindFromToken(content);
 }
 
-std::optional<CardKind> LoadCardType(const QString &directory)
+std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
 {
-    const QString path = cardTypePath(directory);
-    // Only a regular file is opened: opening a FIFO would wait for a writer, and a
-    // device such as /dev/zero never ends.
-    if (!QFileInfo(path).isFile())
+#ifdef Q_OS_UNIX
+    QString problem;
+    const std::optional<Place> place = locate(folder, problem);
+    if (!place)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Without blocking: opening a FIFO would wait for a writer, and a file under
+    // another account's lease would wait for its release. Without following a link:
+    // the only one to follow was followed above. Then only a regular file is read,
+    // judged by what was opened, not by what the name was a moment before.
+    const UniqueFd file(::openat(place->folder.get(), place->name.constData(),
+                                 O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {
+    };
+    if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+        return std::nullopt;
+    QByteArray prefix(CardTypeReadLimit, '\0');
+    qsizetype got = 0;
+    while (got < prefix.size()) {
+        const ssize_t n = ::read(file.get(), prefix.data() + got, size_t(prefix.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    prefix.truncate(got);
+#else
+    if (!folder.problem.isEmpty())
+        return std::nullopt;
+    QFile file(cardTypePath(folder));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     const QByteArray prefix = file.read(CardTypeReadLimit);
+#endif
     if (prefix.isEmpty())
         return std::nullopt;
     return cardKindFromContent(prefix);
 }
 
-SaveResult SaveCardType(CardKind kind, const QString &directory)
+SaveResult SaveCardType(CardKind kind, const CardTypeFolder &folder)
 {
-    // QSaveFile writes a temporary file beside the target and renames it over the target
-    // only on commit(), so a failure at any step leaves the old file as it was.
-    QSaveFile file(cardTypePath(directory));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(file.errorString());
     const QByteArray line = cardToken(kind) + "\r\n";
-    if (file.write(line) != line.size())
-        return failed(file.errorString());
 #ifdef Q_OS_UNIX
-    // commit() syncs but ignores a failed sync; a line that did not reach the disk is
-    // not saved, so sync here and count its failure.
-    if (::fsync(file.handle()) != 0)
-        return failed(qt_error_string(errno));
-#endif
-    if (!file.commit())
+    // Not QSaveFile: it refuses to replace a file the saver cannot write even where the
+    // saver may write the folder (operators replacing each other's file), writes through
+    // links, and never syncs the folder after its rename.
+    QString problem;
+    const std::optional<Place> place = locate(folder, problem);
+    if (!place)
+        return failed(problem);
+    SaveResult result = replaceDurably(place->folder.get(), place->name, line);
+    if (!result.ok && !place->shownAs.isEmpty())
+        result.reason = place->shownAs + QStringLiteral(": ") + result.reason;
+    return result;
+#else
+    if (!folder.problem.isEmpty())
+        return failed(folder.problem);
+    QSaveFile file(cardTypePath(folder));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(line) != line.size() || !file.commit())
         return failed(file.errorString());
     return {true, {}};
+#endif
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CardKind.h"
+#include "DurableFile.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -13,27 +15,38 @@
 // (a byte-order mark and "EXACQ") is far shorter, so anything longer is no match anyway.
 inline constexpr qint64 CardTypeReadLimit = 64;
 
-// The directory of the running executable, symbolic links resolved.
-QString cardTypeDirectory();
+// The folder that holds the card-type file, or why there is none that can be used.
+struct CardTypeFolder {
+    QString path;    // as the operator reads it
+    QString problem; // empty when the folder can be used
+};
 
-// The card-type file's path in `directory`.
-QString cardTypePath(const QString &directory);
+// The folder of the running executable, symbolic links resolved. Unusable when the
+// system cannot tell it, or when its name is not valid in the system's encoding: the
+// file is never looked for anywhere else, such as the working folder.
+CardTypeFolder programFolder();
+
+// The folder named by `localPath` (in the system's encoding); unusable when that name
+// is empty or not valid in the system's encoding.
+CardTypeFolder folderAt(const QByteArray &localPath);
+
+// The card-type file's path in `folder`, as the operator reads it.
+QString cardTypePath(const CardTypeFolder &folder);
 
 // The kind named by the first line of `content`: a leading UTF-8 byte-order mark is
 // skipped, and CR LF, LF or CR ends the line; the rest must equal a token exactly.
 std::optional<CardKind> cardKindFromContent(QByteArray content);
 
-// The kind stored in the card-type file in `directory` (by default the executable's),
-// or none when there is no such regular file or its first line names no kind.
-// Never blocks on a FIFO or device and never reads more than CardTypeReadLimit bytes.
-std::optional<CardKind> LoadCardType(const QString &directory = cardTypeDirectory());
+// The kind stored in the card-type file in `folder`, or none when the folder is
+// unusable, there is no such regular file, or its first line names no kind. A
+// symbolic link is read through only where the folder's owner made it, and one link
+// at most. Never blocks (on a FIFO, a device or a lease) and never reads more than
+// CardTypeReadLimit bytes.
+std::optional<CardKind> LoadCardType(const CardTypeFolder &folder);
 
-struct SaveResult {
-    bool ok = false;
-    QString reason; // the system's reason when !ok
-};
-
-// Replaces the card-type file in `directory` (by default the executable's) with the
-// kind's token and CR LF. Atomic: afterwards the file holds either exactly that line
-// or, when the save failed, exactly what it held before.
-SaveResult SaveCardType(CardKind kind, const QString &directory = cardTypeDirectory());
+// Replaces the card-type file in `folder` with the kind's token and CR LF, durably.
+// A link made by the folder's owner is followed once and the file it names replaced in
+// that file's own folder; any other link is replaced by the file itself. Afterwards the
+// file holds either exactly that line or, when the save failed, exactly what it held
+// before (see replaceDurably for who may save and what the new file looks like).
+SaveResult SaveCardType(CardKind kind, const CardTypeFolder &folder);

@@ -2,23 +2,39 @@
 
 // Helpers shared by the tests that put things where the card-type file goes.
 
+#include "CardTypeFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <optional>
 
 namespace fixture
 {
 
-inline void writeBytes(const QString &path, const QByteArray &bytes)
+// Writes `bytes` as the whole file; false when that failed, so a setup can fail its test.
+[[nodiscard]] inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// The temporary folder as the folder of the card-type file.
+inline CardTypeFolder folderOf(const QTemporaryDir &dir)
+{
+    return folderAt(QFile::encodeName(dir.path()));
+}
+
+// A folder for windows that never save: using it would fail, never touch a real place.
+inline CardTypeFolder noFolder()
+{
+    return folderAt({});
 }
 
 // The file's bytes, or none when it cannot be read as a file.

@@ -3,13 +3,21 @@
 #include "CardTypeFile.h"
 #include "FileFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <memory>
 
 using namespace fixture;
@@ -24,7 +32,34 @@ const std::optional<CardKind> Ni = CardKind::NiESeries;
 const std::optional<CardKind> Exacq = CardKind::ExacqAD;
 const std::optional<CardKind> Mni = CardKind::NiMSeries;
 
-enum class Entry { Missing, Directory, Fifo, LinkToDevZero, DanglingLink, LinkToFile, HugeFile };
+enum class Entry {
+    Missing,
+    Directory,
+    Fifo,
+    LinkToDevZero,
+    DanglingLink,
+    LinkToFile,
+    LinkToLinkToFile,
+    OthersLinkToFile,
+    HugeFile
+};
+
+// Who made a link: the folder's owner (an administrator's link, followed) or another
+// account (planted, never followed).
+enum class By { FolderOwner, Other };
+
+// Makes a link at `path` to `target`, owned by `by`.
+bool makeLink(const QString &target, const QString &path, By by)
+{
+    if (!QFile::link(target, path))
+        return false;
+    struct stat folder {
+    };
+    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder) != 0)
+        return false;
+    const uid_t owner = by == By::FolderOwner ? folder.st_uid : folder.st_uid + 1;
+    return ::lchown(QFile::encodeName(path).constData(), owner, gid_t(-1)) == 0;
+}
 
 } // namespace
 Q_DECLARE_METATYPE(Entry)
@@ -34,7 +69,11 @@ class StoreTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { dir = std::make_unique<QTemporaryDir>(); }
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
     void loadsFirstLine_data();
     void loadsFirstLine();
     void loadsOnlyRegularFiles_data();
@@ -44,10 +83,18 @@ private Q_SLOTS:
     void failedSaveKeepsOldBytes_data();
     void failedSaveKeepsOldBytes();
     void saveLeavesDirectoryInPlace();
+    void savesOnlyThroughTheOwnersLink_data();
+    void savesOnlyThroughTheOwnersLink();
+    void newFileKeepsWhoMayReadAndWrite_data();
+    void newFileKeepsWhoMayReadAndWrite();
+    void newFileKeepsTheAcl();
+    void unusableFolderIsNeverReplacedByAnother();
+    void loadNeverWaitsForALease();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
-    QString path() const { return cardTypePath(dir->path()); }
+    CardTypeFolder folder() const { return folderOf(*dir); }
+    QString path() const { return cardTypePath(folder()); }
 };
 
 void StoreTest::loadsFirstLine_data()
@@ -78,8 +125,8 @@ void StoreTest::loadsFirstLine()
 {
     QFETCH(QByteArray, content);
     QFETCH(std::optional<CardKind>, expected);
-    writeBytes(path(), content);
-    QCOMPARE(LoadCardType(dir->path()), expected);
+    QVERIFY(writeBytes(path(), content));
+    QCOMPARE(LoadCardType(folder()), expected);
 }
 
 void StoreTest::loadsOnlyRegularFiles_data()
@@ -92,7 +139,9 @@ void StoreTest::loadsOnlyRegularFiles_data()
     QTest::newRow("FIFO without writer") << Entry::Fifo << None;
     QTest::newRow("link to /dev/zero") << Entry::LinkToDevZero << None;
     QTest::newRow("dangling link") << Entry::DanglingLink << None;
-    QTest::newRow("link to a file") << Entry::LinkToFile << Exacq;
+    QTest::newRow("the folder owner's link to a file") << Entry::LinkToFile << Exacq;
+    QTest::newRow("a link to a link to a file") << Entry::LinkToLinkToFile << None;
+    QTest::newRow("another account's link to a file") << Entry::OthersLinkToFile << None;
     QTest::newRow("200 MB file") << Entry::HugeFile << Ni;
 }
 
@@ -117,8 +166,14 @@ void StoreTest::loadsOnlyRegularFiles()
         QVERIFY(QFile::link(target, path()));
         break;
     case Entry::LinkToFile:
-        writeBytes(target, "EXACQ\r\n");
-        QVERIFY(QFile::link(target, path()));
+    case Entry::OthersLinkToFile:
+        QVERIFY(writeBytes(target, "EXACQ\r\n"));
+        QVERIFY(makeLink(target, path(), entry == Entry::LinkToFile ? By::FolderOwner : By::Other));
+        break;
+    case Entry::LinkToLinkToFile: // one link at most is followed
+        QVERIFY(writeBytes(target, "EXACQ\r\n"));
+        QVERIFY(QFile::link(target, target + QStringLiteral(".link")));
+        QVERIFY(QFile::link(target + QStringLiteral(".link"), path()));
         break;
     case Entry::HugeFile: {
         QFile file(path());
@@ -128,7 +183,7 @@ void StoreTest::loadsOnlyRegularFiles()
         break;
     }
     }
-    QCOMPARE(LoadCardType(dir->path()), expected);
+    QCOMPARE(LoadCardType(folder()), expected);
 }
 
 void StoreTest::saveWritesExactlyOneLine_data()
@@ -155,12 +210,12 @@ void StoreTest::saveWritesExactlyOneLine()
     QFETCH(CardKind, kind);
     QFETCH(QByteArray, after);
     if (before)
-        writeBytes(path(), *before);
+        QVERIFY(writeBytes(path(), *before));
 
-    const SaveResult result = SaveCardType(kind, dir->path());
+    const SaveResult result = SaveCardType(kind, folder());
     QVERIFY2(result.ok, qPrintable(result.reason));
     QCOMPARE(readBytes(path()), after);
-    QCOMPARE(LoadCardType(dir->path()), kind);
+    QCOMPARE(LoadCardType(folder()), kind);
     QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
 }
 
@@ -181,13 +236,13 @@ void StoreTest::failedSaveKeepsOldBytes()
     QFETCH(QString, attribute);
     QFETCH(bool, onDirectory);
     const QByteArray old("EXACQ\r\n");
-    writeBytes(path(), old);
+    QVERIFY(writeBytes(path(), old));
     {
         Attribute locked(onDirectory ? dir->path() : path(), attribute);
         if (!locked.ok())
             QSKIP("chattr is not available or not permitted here");
 
-        const SaveResult result = SaveCardType(CardKind::NiESeries, dir->path());
+        const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
         QVERIFY(!result.ok);
         QVERIFY(!result.reason.isEmpty());
         QCOMPARE(readBytes(path()), old);
@@ -198,11 +253,242 @@ void StoreTest::failedSaveKeepsOldBytes()
 void StoreTest::saveLeavesDirectoryInPlace()
 {
     QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("cardtype.txt")));
-    const SaveResult result = SaveCardType(CardKind::NiMSeries, dir->path());
+    const SaveResult result = SaveCardType(CardKind::NiMSeries, folder());
     QVERIFY(!result.ok);
     QVERIFY(!result.reason.isEmpty());
     QVERIFY(QFileInfo(path()).isDir());
     QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
+}
+
+namespace
+{
+
+enum class LinkCase {
+    OwnersToFile,
+    OwnersDangling,
+    OwnersToFifo,
+    OwnersToDevice,
+    OwnersToDirectory,
+    OthersToFile,
+    OwnersToALink,
+};
+
+} // namespace
+Q_DECLARE_METATYPE(LinkCase)
+
+void StoreTest::savesOnlyThroughTheOwnersLink_data()
+{
+    QTest::addColumn<LinkCase>("setup");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("linkStays");    // cardtype.txt is still a link afterwards
+    QTest::addColumn<QString>("newLineAt"); // where the new line is, relative to the folder
+
+    // The administrator's link into a data folder: the file there is replaced in its own
+    // folder and the link stays, also where the data folder has no file yet.
+    QTest::newRow("owner's link to a file")
+        << LinkCase::OwnersToFile << true << true << "data/cardtype.txt";
+    QTest::newRow("owner's dangling link")
+        << LinkCase::OwnersDangling << true << true << "data/cardtype.txt";
+    // Never written through to, nor replaced, nor a temporary file beside: refused.
+    QTest::newRow("owner's link to a FIFO") << LinkCase::OwnersToFifo << false << true << "";
+    QTest::newRow("owner's link to a device") << LinkCase::OwnersToDevice << false << true << "";
+    QTest::newRow("owner's link to a directory")
+        << LinkCase::OwnersToDirectory << false << true << "";
+    // A link planted by another account is replaced by the file itself.
+    QTest::newRow("another account's link")
+        << LinkCase::OthersToFile << true << false << "cardtype.txt";
+    // One link at most: a link at the end of the owner's link is replaced in its folder.
+    QTest::newRow("owner's link to a link")
+        << LinkCase::OwnersToALink << true << true << "data/cardtype.txt";
+}
+
+void StoreTest::savesOnlyThroughTheOwnersLink()
+{
+    QFETCH(LinkCase, setup);
+    QFETCH(bool, saved);
+    QFETCH(bool, linkStays);
+    QFETCH(QString, newLineAt);
+    const QByteArray old("EXACQ\r\n");
+    const QString data = dir->filePath(QStringLiteral("data"));
+    const QString target = data + QStringLiteral("/cardtype.txt");
+    const QString victim = dir->filePath(QStringLiteral("victim")); // another account's file
+    QVERIFY(QDir().mkdir(data));
+    QVERIFY(writeBytes(victim, old));
+    const QByteArray targetName = QFile::encodeName(target);
+    switch (setup) {
+    case LinkCase::OwnersToFile:
+        QVERIFY(writeBytes(target, old));
+        QVERIFY(makeLink(QStringLiteral("data/cardtype.txt"), path(), By::FolderOwner)); // relative
+        break;
+    case LinkCase::OwnersDangling:
+        QVERIFY(makeLink(target, path(), By::FolderOwner));
+        break;
+    case LinkCase::OwnersToFifo:
+        QCOMPARE(::mkfifo(targetName.constData(), 0666), 0);
+        QVERIFY(makeLink(target, path(), By::FolderOwner));
+        break;
+    case LinkCase::OwnersToDevice: // a node like /dev/null, made here
+        if (::mknod(targetName.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("mknod is not permitted here");
+        QVERIFY(makeLink(target, path(), By::FolderOwner));
+        break;
+    case LinkCase::OwnersToDirectory:
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY(makeLink(target, path(), By::FolderOwner));
+        break;
+    case LinkCase::OthersToFile:
+        QVERIFY(makeLink(victim, path(), By::Other));
+        break;
+    case LinkCase::OwnersToALink:
+        QVERIFY(QFile::link(victim, target));
+        QVERIFY(makeLink(target, path(), By::FolderOwner));
+        break;
+    }
+    struct stat before {
+    };
+    const bool targetExisted = ::lstat(targetName.constData(), &before) == 0;
+
+    const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
+    QCOMPARE(result.ok, saved);
+    QCOMPARE(result.reason.isEmpty(), saved);
+    QCOMPARE(readBytes(victim), old);
+    QCOMPARE(QFileInfo(path()).isSymLink(), linkStays);
+    if (saved) {
+        const QString at = dir->filePath(newLineAt);
+        QVERIFY(QFileInfo(at).isFile() && !QFileInfo(at).isSymLink());
+        QCOMPARE(readBytes(at), QByteArray("NI\r\n"));
+        QCOMPARE(LoadCardType(folder()), Ni);
+    } else {
+        struct stat after {
+        };
+        QVERIFY(targetExisted && ::lstat(targetName.constData(), &after) == 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+    }
+    QCOMPARE(othersThan(data, QStringLiteral("cardtype.txt")), QStringList());
+    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")),
+             QStringList({QStringLiteral("data"), QStringLiteral("victim")}));
+}
+
+void StoreTest::newFileKeepsWhoMayReadAndWrite_data()
+{
+    QTest::addColumn<int>("oldMode"); // -1: no file before
+    QTest::addColumn<int>("mask");    // the saver's umask
+    QTest::addColumn<int>("newMode"); // -1: refused, old bytes kept
+
+    // A first file is readable by every account, whatever the umask: the acquisition
+    // system may run as another account.
+    QTest::newRow("first, umask 022") << -1 << 022 << 0644;
+    QTest::newRow("first, umask 002") << -1 << 002 << 0664;
+    QTest::newRow("first, umask 077") << -1 << 077 << 0644;
+    // A replaced file keeps what the administrator gave it, whatever the saver's umask.
+    QTest::newRow("0664, umask 077") << 0664 << 077 << 0664;
+    QTest::newRow("0660, umask 022") << 0660 << 022 << 0660;
+    QTest::newRow("0644, umask 002") << 0644 << 002 << 0644;
+    // No write bit at all: locked on purpose, even for root.
+    QTest::newRow("0444 stays locked") << 0444 << 022 << -1;
+    QTest::newRow("0400 stays locked") << 0400 << 022 << -1;
+}
+
+void StoreTest::newFileKeepsWhoMayReadAndWrite()
+{
+    QFETCH(int, oldMode);
+    QFETCH(int, mask);
+    QFETCH(int, newMode);
+    const QByteArray name = QFile::encodeName(path());
+    const gid_t otherGroup = 65534;
+    if (oldMode >= 0) {
+        QVERIFY(writeBytes(path(), "EXACQ\r\n"));
+        QCOMPARE(::chmod(name.constData(), mode_t(oldMode)), 0);
+        QCOMPARE(::chown(name.constData(), uid_t(-1), otherGroup), 0);
+    }
+    const mode_t saved = ::umask(mode_t(mask));
+    const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
+    ::umask(saved);
+
+    struct stat after {
+    };
+    QCOMPARE(::stat(name.constData(), &after), 0);
+    if (newMode < 0) {
+        QVERIFY(!result.ok);
+        QVERIFY(!result.reason.isEmpty());
+        QCOMPARE(readBytes(path()), QByteArray("EXACQ\r\n"));
+        return;
+    }
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(readBytes(path()), QByteArray("NI\r\n"));
+    QCOMPARE(int(after.st_mode & 07777), newMode);
+    if (oldMode >= 0)
+        QCOMPARE(after.st_gid, otherGroup);
+}
+
+void StoreTest::newFileKeepsTheAcl()
+{
+    QVERIFY(writeBytes(path(), "EXACQ\r\n"));
+    if (QProcess::execute(QStringLiteral("setfacl"),
+                          {QStringLiteral("-m"), QStringLiteral("u:65534:rw"), path()}) != 0)
+        QSKIP("setfacl is not installed, or this file system keeps no ACLs");
+    const auto acl = [this] {
+        QByteArray value(256, '\0');
+        const ssize_t size =
+            ::getxattr(QFile::encodeName(path()).constData(), "system.posix_acl_access",
+                       value.data(), size_t(value.size()));
+        value.truncate(size < 0 ? 0 : size);
+        return value;
+    };
+    const QByteArray before = acl();
+    QVERIFY(!before.isEmpty());
+    const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(readBytes(path()), QByteArray("NI\r\n"));
+    QCOMPARE(acl(), before);
+}
+
+void StoreTest::unusableFolderIsNeverReplacedByAnother()
+{
+    // A folder name that is not valid UTF-8, made for real, and the working folder
+    // beside it: neither gets a file, and the failure is reported.
+    const QByteArray badName = QFile::encodeName(dir->path()) + "/Messger\xe4t";
+    QCOMPARE(::mkdir(badName.constData(), 0755), 0);
+    const auto removeBad = qScopeGuard([&] { ::rmdir(badName.constData()); });
+    QVERIFY(writeBytes(path(), "EXACQ\r\n"));
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir->path()));
+    const CardTypeFolder bad = folderAt(badName);
+    const std::optional<CardKind> loaded = LoadCardType(bad);
+    const SaveResult result = SaveCardType(CardKind::NiESeries, bad);
+    QVERIFY(QDir::setCurrent(working));
+
+    QVERIFY(!bad.problem.isEmpty());
+    QCOMPARE(loaded, None);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.reason, bad.problem);
+    QCOMPARE(readBytes(path()), QByteArray("EXACQ\r\n"));
+    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
+    QCOMPARE(::rmdir(badName.constData()), 0); // empty: nothing was written in it either
+    QVERIFY(!LoadCardType(noFolder()));
+    QVERIFY(!SaveCardType(CardKind::NiESeries, noFolder()).ok);
+}
+
+void StoreTest::loadNeverWaitsForALease()
+{
+    // Another account's write lease: an open that waits for its break would hold up the
+    // start for the system's lease-break time (45 s by default).
+    QVERIFY(writeBytes(path(), "NI\r\n"));
+    const int holder = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    const auto release = qScopeGuard([&] {
+        ::fcntl(holder, F_SETLEASE, F_UNLCK);
+        ::close(holder);
+        ::signal(SIGIO, SIG_DFL);
+    });
+    ::signal(SIGIO, SIG_IGN); // the break is signalled to the holder, here this test
+    if (::fcntl(holder, F_SETLEASE, F_WRLCK) != 0)
+        QSKIP("file leases are not available here");
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(LoadCardType(folder()), None);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(StoreTest)

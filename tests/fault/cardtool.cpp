@@ -11,7 +11,7 @@
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
-        const auto kind = LoadCardType(QString::fromLocal8Bit(argv[2]));
+        const auto kind = LoadCardType(folderAt(argv[2]));
         std::printf("%s\n", kind ? cardToken(*kind).constData() : "none");
         return 0;
     }
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
         const auto kind = cardKindFromToken(QByteArray(argv[3]));
         if (!kind)
             return 2;
-        const SaveResult result = SaveCardType(*kind, QString::fromLocal8Bit(argv[2]));
+        const SaveResult result = SaveCardType(*kind, folderAt(argv[2]));
         if (result.ok) {
             std::printf("saved\n");
             return 0;

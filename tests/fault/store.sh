@@ -9,7 +9,9 @@ OLD_BYTES="E X A C Q \r \n"
 NEW_BYTES="N I \r \n"
 
 # expect_save NAME OUTCOME OUTPUT BYTES: OUTCOME is "saved", "failed" (reported, old bytes
-# kept), "killed" (old bytes kept) or "either" (what was reported is what the file holds).
+# kept), "killed" (old bytes kept), "either" (what was reported is what the file holds),
+# "reported" (a failure reported; the file holds a whole line, old or new) or "whole"
+# (killed; the file holds a whole line, old or new).
 expect_save() {
     local name=$1 outcome=$2 output=$3 bytes=$4
     [ "$outcome" = either ] && case $output in saved) outcome=saved ;; *) outcome=failed ;; esac
@@ -22,6 +24,11 @@ expect_save() {
         check "$name: old bytes kept" "$OLD_BYTES" "$bytes" ;;
     killed)
         check "$name: old bytes kept" "$OLD_BYTES" "$bytes" ;;
+    reported | whole)
+        [ "$outcome" = reported ] &&
+            check "$name: failure reported" yes "$(case $output in failed:*) echo yes ;; *) echo "no: $output" ;; esac)"
+        check "$name: a whole line, old or new" yes \
+            "$(case $bytes in "$OLD_BYTES" | "$NEW_BYTES") echo yes ;; *) echo "no: $bytes" ;; esac)" ;;
     esac
 }
 
@@ -103,21 +110,26 @@ else
         expect_save "$name" "$outcome" "$out" "$(bytes_of "$dir/cardtype.txt")"
         # Nothing but the card-type file is left behind, except after a kill at the
         # replace, where a temporary name may stay (never the card-type file itself).
-        [ "$outcome" != killed ] &&
+        [ "$outcome" != killed ] && [ "$outcome" != whole ] &&
             check "$name: no temporary file left" "cardtype.txt" "$(ls -A "$dir" | tr '\n' ' ' | sed 's/ $//')"
     }
     fault "write fails with EIO" failed -e inject=write:error=EIO:when=1
     fault "write fails with ENOSPC" failed -e inject=write:error=ENOSPC:when=1
-    fault "fsync fails with EIO" failed -e inject=fsync:error=EIO
-    fault "fsync fails with ENOSPC" failed -e inject=fsync:error=ENOSPC
-    # Qt's own fdatasync follows ours; by then the line is on the disk.
-    fault "fdatasync fails after a good fsync" saved -e inject=fdatasync:error=EIO
-    fault "linkat fails" failed -e inject=linkat:error=EIO
+    # The first fsync is the written file's, the second the folder's after the replace.
+    fault "file sync fails with EIO" failed -e inject=fsync:error=EIO:when=1
+    fault "file sync fails with ENOSPC" failed -e inject=fsync:error=ENOSPC:when=1
     fault "rename fails" failed -e inject=rename,renameat,renameat2:error=EIO
+    fault "folder sync fails with EIO" reported -e inject=fsync:error=EIO:when=2
     fault "killed at write" killed -e inject=write:signal=KILL:when=1
-    fault "killed at fsync" killed -e inject=fsync:signal=KILL
-    fault "killed at linkat" killed -e inject=linkat:signal=KILL
+    fault "killed at the file sync" killed -e inject=fsync:signal=KILL:when=1
     fault "killed at the replace" killed -e inject=rename,renameat,renameat2:signal=KILL
+    fault "killed at the folder sync" whole -e inject=fsync:signal=KILL:when=2
+    # A save is reported only once it is on the disk: the line written, the file synced,
+    # renamed over the old one, the folder synced, and only then "saved".
+    strace -f -e trace=write,fsync,rename,renameat,renameat2 -o "$WORK/order" "$CARDTOOL" save "$(fresh_dir)" NI >/dev/null
+    order=$(awk '/write\(1,/ {print "reported"; next} /write\(/ && /NI/ {print "written"; next}
+        /fsync\(/ {print "synced"; next} /rename/ {print "renamed"}' "$WORK/order" | tr '\n' ' ')
+    check "the order of a save" "written synced renamed synced reported " "$order"
     # The written file is closed between the link and the replace. Its line is synced by
     # then, so whatever the save reports, the file must hold that.
     strace -f -e trace=close,write -o "$WORK/trace" "$CARDTOOL" save "$(fresh_dir)" NI >/dev/null
@@ -154,8 +166,10 @@ entry "not UTF-8" none "printf 'N\351I\r\n' >cardtype.txt"
 # --- Two savers at once: the file is always one whole line. ---
 dir=$(fresh_dir)
 (for i in $(seq 150); do "$CARDTOOL" save "$dir" NI >/dev/null; done) &
+started $!
 first=$!
 (for i in $(seq 150); do "$CARDTOOL" save "$dir" MNI >/dev/null; done) &
+started $!
 second=$!
 torn=0
 reads=0

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+
+// Replacing one file atomically and durably in its folder. Knows nothing of what the
+// file means; the card-type file's own rules sit on top of it.
+
+struct SaveResult {
+    bool ok = false;
+    QString reason; // the system's reason when !ok
+};
+
+#ifdef Q_OS_UNIX
+
+// An open file descriptor, closed when it goes out of scope; -1 when none.
+class UniqueFd
+{
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : value(fd) {}
+    UniqueFd(UniqueFd &&other) noexcept : value(std::exchange(other.value, -1)) {}
+    UniqueFd &operator=(UniqueFd &&other) noexcept;
+    UniqueFd(const UniqueFd &) = delete;
+    UniqueFd &operator=(const UniqueFd &) = delete;
+    ~UniqueFd();
+    int get() const { return value; }
+    bool valid() const { return value >= 0; }
+
+private:
+    int value = -1;
+};
+
+// The system's text for errno `error`.
+QString systemReason(int error);
+
+// Replaces the entry `name` in the open folder `folder` with a regular file holding
+// exactly `content`. Afterwards the entry holds either `content` or, when the result is
+// not ok, what it held before (a failure of the final folder sync may leave `content`).
+//  - Only a regular file or a symbolic link is replaced (the link itself, never what it
+//    names); a directory, FIFO, device or socket is refused, and no temporary file is made.
+//  - A regular file with no write bit at all is refused: someone locked it on purpose.
+//  - Replacing needs write access to the folder only, so any account that may write the
+//    folder can replace a file another account wrote.
+//  - The new file keeps the old file's permission bits, group and POSIX ACL; a file with
+//    no regular predecessor is readable by every account, whatever the umask.
+//  - Ok only once the file is synced, renamed over the old entry and the folder synced.
+SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &content);
+
+#endif
