@@ -65,10 +65,10 @@ QIcon programIcon()
 
 } // namespace
 
-frmVerloom::frmVerloom(const QString &cardTypeDir_)
+frmVerloom::frmVerloom(CardTypeFolder folder_)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      cardTypeDir(cardTypeDir_)
+      folder(std::move(folder_))
 {
     setObjectName(QStringLiteral("frmVerloom"));
     setWindowTitle(QStringLiteral("Verloom"));
@@ -176,19 +176,24 @@ void frmVerloom::Load()
 
 void frmVerloom::selectCard_Click()
 {
+    // Once per program run, whatever presses the button: an accessibility client can
+    // press it while it is hidden.
+    if (state != State::Choosing)
+        return;
     const CardKind kind = selectedKind();
-    const SaveResult saved = SaveCardType(kind, cardTypeDir);
+    const SaveResult saved = SaveCardType(kind, folder);
     if (!saved.ok) {
         // Never run a "completed" display for a choice that was not stored.
         QMessageBox::warning(
             this, QStringLiteral("Verloom"),
             QStringLiteral("The card type could not be saved to\n%1\n\n%2")
-                .arg(QDir::toNativeSeparators(cardTypePath(cardTypeDir)), saved.reason));
+                .arg(QDir::toNativeSeparators(cardTypePath(folder)), saved.reason));
         return;
     }
 
     state = State::Configuring;
     selectCard->hide();
+    selectCard->setEnabled(false);
     lblDAQ->show();
     ProgressBarDAQ->show();
     lblPercent->show();

@@ -11,10 +11,26 @@ WORK=$(mktemp -d)
 export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 XVFB_PID=
+STARTED=()    # processes this script started, ended on exit if still running
+AT_EXIT=()    # commands to run on exit, last first (accounts to remove, and the like)
+
+# started PID: ends PID on exit if it is still this script's child then.
+started() { STARTED+=("$1"); }
+# at_exit COMMAND: runs COMMAND (a string for eval) on exit.
+at_exit() { AT_EXIT=("$1" "${AT_EXIT[@]}"); }
+
+# Signals PID only while it is our own child: never a process that took over its number.
+end_child() {
+    local ppid
+    ppid=$(awk '{print $4}' "/proc/$1/stat" 2>/dev/null)
+    [ "$ppid" = $$ ] && kill -KILL "$1" 2>/dev/null && wait "$1" 2>/dev/null
+    return 0
+}
 
 cleanup() {
-    pkill -KILL -f "^$WORK/" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    for pid in "${STARTED[@]}"; do end_child "$pid"; done
+    [ -n "$XVFB_PID" ] && end_child "$XVFB_PID"
+    for command in "${AT_EXIT[@]}"; do eval "$command"; done
     chattr -R -i -a "$WORK" 2>/dev/null
     rm -rf "$WORK"
 }
@@ -48,6 +64,7 @@ bytes_of() {
 start_app() {
     "$1/verloom" >"$1/stdout" 2>"$1/stderr" &
     APP_PID=$!
+    started "$APP_PID"
     WIN=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' | head -n 1)
     [ -n "$WIN" ] && xdotool windowfocus --sync "$WIN" 2>/dev/null
     return 0

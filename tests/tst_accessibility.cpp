@@ -1,5 +1,6 @@
 // What a screen reader learns about the window through Qt's accessibility interface.
 
+#include "FileFixture.h"
 #include "frmVerloom.h"
 
 #include <QAccessible>
@@ -8,6 +9,8 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace fixture;
 
 namespace
 {
@@ -56,7 +59,7 @@ void AccessibilityTest::rolesAndNames()
     QFETCH(QString, name);
     QFETCH(QAccessible::Role, role);
     QFETCH(QString, spoken);
-    frmVerloom window;
+    frmVerloom window(noFolder());
     QAccessibleInterface *iface = name == QLatin1String("frmVerloom")
                                       ? QAccessible::queryAccessibleInterface(&window)
                                       : accessible(window, name.toLatin1().constData());
@@ -68,7 +71,8 @@ void AccessibilityTest::rolesAndNames()
 void AccessibilityTest::statesFollowTheWindow()
 {
     QTemporaryDir dir;
-    frmVerloom window(dir.path());
+    QVERIFY(dir.isValid());
+    frmVerloom window(folderOf(dir));
     window.selectKind(CardKind::ExacqAD);
     window.show();
     QApplication::setActiveWindow(&window);

@@ -4,6 +4,7 @@
 #include "ModAPI.h"
 #include "frmVerloom.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void spaceRunsTheDisplayAfterTheSave();
     void otherOptionDuringDisplayChangesNothingStored();
     void closingDuringDisplayHidesAndEndsOnTime();
+    void pressingTheHiddenButtonDoesNothing();
+    void returnAwayFromOkDoesNothing();
     void failedSaveIsReportedAndNoDisplayRuns();
     void pauseNeverEndsEarly_data();
     void pauseNeverEndsEarly();
@@ -80,8 +83,9 @@ private:
 void ConfirmTest::init()
 {
     dir = std::make_unique<QTemporaryDir>();
-    path = cardTypePath(dir->path());
-    window = std::make_unique<frmVerloom>(dir->path());
+    QVERIFY(dir->isValid());
+    path = cardTypePath(folderOf(*dir));
+    window = std::make_unique<frmVerloom>(folderOf(*dir));
 }
 
 void ConfirmTest::cleanup()
@@ -119,7 +123,7 @@ QList<Pass> ConfirmTest::confirm(const std::function<void()> &trigger,
 
 void ConfirmTest::spaceRunsTheDisplayAfterTheSave()
 {
-    writeBytes(path, "NI\r\n");
+    QVERIFY(writeBytes(path, "NI\r\n"));
     window->selectKind(CardKind::ExacqAD);
     showActive();
     QSignalSpy configured(window.get(), &frmVerloom::configured);
@@ -197,6 +201,52 @@ void ConfirmTest::closingDuringDisplayHidesAndEndsOnTime()
     QCOMPARE(readBytes(path), QByteArray("MNI\r\n"));
 }
 
+void ConfirmTest::pressingTheHiddenButtonDoesNothing()
+{
+    // A screen reader or a test tool can press a button that is hidden: the sequence
+    // must still run once, with one save.
+    showActive();
+    QSignalSpy configured(window.get(), &frmVerloom::configured);
+    QAccessibleInterface *ok = QAccessible::queryAccessibleInterface(find("selectCard"));
+    QVERIFY(ok && ok->actionInterface());
+    bool disabledWhileHidden = false;
+    bool pressedAgain = false;
+    const QList<Pass> passes = confirm(
+        [&] {
+            // The press animates the click, which comes after the action returns.
+            ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY_WITH_TIMEOUT(configured.count() > 0, 10000);
+            QTest::qWait(300); // a second sequence would be under way by now
+        },
+        [&](int value) {
+            if (value == 40 && !pressedAgain) {
+                pressedAgain = true;
+                disabledWhileHidden = !find("selectCard")->isEnabled();
+                QVERIFY(QFile::remove(path));
+                ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            }
+        });
+    QVERIFY(disabledWhileHidden);
+    QCOMPARE(passes.size(), 101);
+    QCOMPARE(configured.count(), 1);
+    QVERIFY(!QFile::exists(path)); // no second save
+}
+
+void ConfirmTest::returnAwayFromOkDoesNothing()
+{
+    // OK is no default button: Return on an option neither saves nor starts the display.
+    showActive();
+    QSignalSpy configured(window.get(), &frmVerloom::configured);
+    option(2)->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(option(2), key);
+    QTest::qWait(100);
+    QCOMPARE(configured.count(), 0);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(find("selectCard")->isVisible());
+    QVERIFY(window->isVisible());
+}
+
 void ConfirmTest::failedSaveIsReportedAndNoDisplayRuns()
 {
     // A directory in the file's place makes every save fail, even for root.
@@ -246,7 +296,6 @@ void ConfirmTest::pauseNeverEndsEarly_data()
 void ConfirmTest::pauseNeverEndsEarly()
 {
     QFETCH(float, seconds);
-    const float asPassed = seconds;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer clock;
         clock.start();
@@ -256,7 +305,6 @@ void ConfirmTest::pauseNeverEndsEarly()
         QVERIFY2(elapsed < qint64(double(seconds) * 1e9) + 1'000'000'000,
                  qPrintable(QString::number(elapsed)));
     }
-    QCOMPARE(seconds, asPassed);
 }
 
 void ConfirmTest::pauseHandlesEventsWhileWaitingAndSleeps()

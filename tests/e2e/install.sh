@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # An install into a folder: it works where it lands, with a valid launcher and the icons.
-BUILD_DIR=$1 XPROBE=$2
+BUILD_DIR=$1
 . "$(dirname "$0")/../lib.sh"
 start_x
 

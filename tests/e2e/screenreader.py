@@ -1,6 +1,9 @@
 # Prints the accessible tree of the running "verloom" as a screen reader gets it over
 # AT-SPI: one line per object, "role|name|states" indented by depth, with the value of
 # objects that have one. Run it with Debian's /usr/bin/python3, which has pyatspi.
+# With "press": presses OK through its action, as a screen reader's user can even while
+# it is hidden, and prints the bar's value before and 0.3 s after the press.
+import sys
 import time
 
 import pyatspi
@@ -20,11 +23,32 @@ def walk(acc, depth=0):
         walk(acc.getChildAtIndex(i), depth + 1)
 
 
+def find(acc, role):
+    if acc.getRoleName() == role:
+        return acc
+    for i in range(acc.childCount):
+        found = find(acc.getChildAtIndex(i), role)
+        if found:
+            return found
+    return None
+
+
+def press(app):
+    bar = find(app, "progress bar")
+    before = bar.queryValue().currentValue
+    try:
+        find(app, "push button").queryAction().doAction(0)
+    except Exception as error:  # a refused press is as good as one that does nothing
+        print("press refused: %s" % error, file=sys.stderr)
+    time.sleep(0.3)
+    print("%g %g" % (before, bar.queryValue().currentValue))
+
+
 desktop = pyatspi.Registry.getDesktop(0)
 for _ in range(100):
     apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
     apps = [a for a in apps if a is not None and a.name == "verloom"]
     if apps:
-        walk(apps[0])
+        press(apps[0]) if sys.argv[1:] == ["press"] else walk(apps[0])
         break
     time.sleep(0.1)

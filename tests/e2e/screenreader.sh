@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window's controls as a screen reader reads them, over AT-SPI on a private bus.
-VERLOOM_BIN=$1 XPROBE=$2
+VERLOOM_BIN=$1
 . "$(dirname "$0")/../lib.sh"
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     if ! command -v dbus-run-session >/dev/null || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
@@ -11,6 +11,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     exec dbus-run-session -- bash "$0" "$@"
 fi
 start_x
+# The launcher and its bus end with the private session bus, which dbus-run-session ends.
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
 READ="timeout 30 /usr/bin/python3 $(dirname "$0")/screenreader.py"
 
@@ -39,6 +40,10 @@ check "during the display, the bar is shown with a value" yes \
     "$(echo "$during" | awk -F'value=' '/progress bar\|\|showing/ && $2 > 0 && $2 <= 100 {print "yes"}')"
 check "during the display, the percent label is read" yes \
     "$(echo "$during" | grep -q -E 'label\|[0-9]+  %  completed\|showing' && echo yes)"
+# Pressing the hidden OK through its action starts nothing again: the bar runs on.
+read -r before after <<<"$($READ press)"
+check "a press of the hidden OK does not restart the display" yes \
+    "$(awk -v a="$before" -v b="$after" 'BEGIN {print (a > 0 && b >= a) ? "yes" : "no: " a " then " b}')"
 wait_app
 check "ends with status 0" 0 "$APP_STATUS"
 

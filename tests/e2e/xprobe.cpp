@@ -1,11 +1,6 @@
 // A small X client for the end-to-end tests and the benchmark, doing what xdotool cannot:
 //   xprobe close WINDOW      asks a window to close, as a window manager's close box does
 //                            (a WM_DELETE_WINDOW message), and exits.
-//   xprobe mapped TITLE SEC  waits up to SEC seconds for a top-level window titled TITLE to
-//                            be mapped, and prints the CLOCK_MONOTONIC time, in
-//                            nanoseconds, at which the X server's MapNotify reached us.
-//                            Prints "ready" once it listens, so a caller can start the
-//                            program only then.
 //   xprobe launch TITLE SEC -- COMMAND...
 //                            starts COMMAND and prints "mapped MS WINDOW" once its window
 //                            titled TITLE is mapped (MS from the start, by the X server's
@@ -92,23 +87,16 @@ Window nextMapped(Display *display, const std::string &title, double seconds, lo
     return 0;
 }
 
-int waitMapped(Display *display, const std::string &title, double seconds)
-{
-    listen(display);
-    std::puts("ready");
-    std::fflush(stdout);
-    long long at = 0;
-    if (!nextMapped(display, title, seconds, at))
-        return 1;
-    std::printf("%lld\n", at);
-    return 0;
-}
-
 int launch(Display *display, const std::string &title, double seconds, char **command)
 {
     listen(display);
     const long long started = monotonicNs();
     const pid_t child = fork();
+    if (child < 0) {
+        // Nothing was started, so there is nothing to wait for or to end.
+        std::perror("xprobe: fork");
+        return 2;
+    }
     if (child == 0) {
         close(ConnectionNumber(display));
         // Our output is the report; the command's own goes nowhere.
@@ -147,11 +135,9 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "close") == 0)
         return closeWindow(display, std::strtoul(argv[2], nullptr, 0));
-    if (argc == 4 && std::strcmp(argv[1], "mapped") == 0)
-        return waitMapped(display, argv[2], std::atof(argv[3]));
     if (argc >= 6 && std::strcmp(argv[1], "launch") == 0 && std::strcmp(argv[4], "--") == 0)
         return launch(display, argv[2], std::atof(argv[3]), argv + 5);
-    std::fprintf(stderr, "usage: xprobe close WINDOW | xprobe mapped TITLE SECONDS | "
-                         "xprobe launch TITLE SECONDS -- COMMAND...\n");
+    std::fprintf(stderr,
+                 "usage: xprobe close WINDOW | xprobe launch TITLE SECONDS -- COMMAND...\n");
     return 2;
 }
