@@ -63,7 +63,24 @@ bytes_of() {
 # start_app DIR: starts DIR/verloom; sets APP_PID and WIN (the window id) once it is mapped.
 start_app() {
     "$1/verloom" >"$1/stdout" 2>"$1/stderr" &
-    APP_PID=$!
+    await_window $!
+}
+
+# start_as ACCOUNT COMMAND...: starts COMMAND as ACCOUNT, with its groups and a runtime
+# folder of its own; sets APP_PID and WIN like start_app.
+start_as() {
+    local who=$1 runtime
+    shift
+    runtime=$(mktemp -d "$WORK/runtime.XXXX")
+    chown "$who" "$runtime" && chmod 700 "$runtime"
+    setpriv --reuid="$who" --regid="$who" --init-groups env XDG_RUNTIME_DIR="$runtime" "$@" >/dev/null 2>&1 &
+    await_window $!
+}
+
+# await_window PID: sets APP_PID to PID and WIN to its window once mapped (empty if none
+# within 10 s), and gives that window the keyboard.
+await_window() {
+    APP_PID=$1
     started "$APP_PID"
     WIN=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' | head -n 1)
     [ -n "$WIN" ] && xdotool windowfocus --sync "$WIN" 2>/dev/null

@@ -1,38 +1,40 @@
 #!/usr/bin/env bash
-# An install into a folder: it works where it lands, with a valid launcher and the icons.
+# An install into a folder: it works where it lands, with a valid launcher and the icons,
+# also where the folder's name holds what a launcher must quote.
 BUILD_DIR=$1
 . "$(dirname "$0")/../lib.sh"
 start_x
 
-prefix="$WORK/Ostrel Acquisition"
+# Blanks, $, ", ` and % in the name (CMake itself cannot install under a backslash; the
+# launcher's quoting of one is checked below).
+prefix="$WORK/Ostrel \$HOME \"Lab\" \`id\` 100%"
 cmake --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
 desktop=$prefix/share/applications/verloom.desktop
 check "executable at the folder's root" yes "$([ -x "$prefix/verloom" ] && echo yes)"
-for size in 16 32; do
-    check "icon ${size}x$size" "XPM image data, ${size}x$size" \
-        "$(grep -q "\"$size $size " "$prefix/share/icons/hicolor/${size}x$size/apps/verloom.xpm" 2>/dev/null && echo "XPM image data, ${size}x$size")"
+for size in 16 32 48 64 128 256; do
+    check "icon ${size}x$size" "PNG image data, $size x $size" \
+        "$(file -b "$prefix/share/icons/hicolor/${size}x$size/apps/verloom.png" | cut -d, -f1,2)"
 done
-if command -v desktop-file-validate >/dev/null; then
-    check "launcher validates" "" "$(desktop-file-validate "$desktop" 2>&1)"
-else
-    skip "launcher validates: desktop-file-validate is not installed"
-fi
-check "launcher starts the installed executable" "Exec=\"$prefix/verloom\"" "$(grep '^Exec=' "$desktop")"
+check "scalable icon" yes "$([ -s "$prefix/share/icons/hicolor/scalable/apps/verloom.svg" ] && echo yes)"
+check "launcher validates" "" "$(desktop-file-validate "$desktop" 2>&1)"
+mapfile -t argv < <(/usr/bin/python3 "$(dirname "$0")/launcher.py" "$desktop")
+check "launcher's Exec names the installed executable" "$prefix/verloom" "${argv[*]}"
 
-# The installed program stores its file in the install folder.
-start_app "$prefix"
+# The installed program, started as the launcher says, stores its file in its folder.
+"${argv[@]}" >/dev/null 2>&1 &
+await_window $!
 xdotool key space
 wait_app
 check "installed program: exit status" 0 "$APP_STATUS"
 check "installed program: stored in the install folder" "M N I \r \n" "$(bytes_of "$prefix/cardtype.txt")"
 
-# The packaged archive lays out the same folder under /opt/ostrel.
-if (cd "$BUILD_DIR" && cpack -G TGZ >/dev/null 2>&1); then
-    archive=$(ls "$BUILD_DIR"/verloom-*.tar.gz | head -n 1)
-    check "archive holds the program folder" "opt/ostrel/verloom" "$(tar tzf "$archive" | grep -x 'opt/ostrel/verloom')"
-    check "archive's launcher" 'Exec="/opt/ostrel/verloom"' "$(tar xzf "$archive" -O opt/ostrel/share/applications/verloom.desktop | grep '^Exec=')"
-else
-    fail "cpack builds the archive"
-fi
+# The launcher's quoting, for names CMake cannot install under (a backslash): what a
+# desktop makes of the Exec is the path, to the letter.
+for name in 'back\slash' 'two\\slashes\"and quote' 'all of \ " ` $ % at once'; do
+    exec_value=$(cmake -DDESKTOP_EXEC_PATH="/opt/$name/verloom" -P "$(dirname "$0")/../../packaging/desktop-exec.cmake")
+    sed "s|^Exec=.*|Exec=$(printf '%s' "$exec_value" | sed 's/[&|\\]/\\&/g')|" "$desktop" >"$WORK/quoted.desktop"
+    check "launcher for [$name] validates" "" "$(desktop-file-validate "$WORK/quoted.desktop" 2>&1)"
+    check "launcher for [$name]: Exec" "/opt/$name/verloom" "$(/usr/bin/python3 "$(dirname "$0")/launcher.py" "$WORK/quoted.desktop")"
+done
 
 finish

@@ -141,13 +141,7 @@ cp "$VERLOOM_BIN" "$dir/verloom"
 chmod 755 "$dir/verloom"
 for step in "a Up EXACQ E X A C Q \r \n" "b Up NI N I \r \n"; do
     read -r who key token bytes <<<"$step"
-    runtime=$(mktemp -d "$WORK/runtime.XXXX")
-    chown "$P$who" "$runtime" && chmod 700 "$runtime"
-    setpriv --reuid="$P$who" --regid="$P$who" --init-groups env XDG_RUNTIME_DIR="$runtime" "$dir/verloom" 2>/dev/null &
-    APP_PID=$!
-    started "$APP_PID"
-    WIN=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' | head -n 1)
-    [ -n "$WIN" ] && xdotool windowfocus --sync "$WIN" 2>/dev/null
+    start_as "$P$who" "$dir/verloom"
     xdotool key --delay 80 Tab "$key" Tab space
     wait_app
     check "program as operator $who: exit status" 0 "$APP_STATUS"

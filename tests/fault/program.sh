@@ -100,10 +100,7 @@ unnamed() {
     local cwd=$1 program=$2 name=$3
     # env, not cd and exec: bash would make the paths absolute, too long to use.
     env --chdir="$cwd" "$program" >/dev/null 2>&1 &
-    APP_PID=$!
-    started "$APP_PID"
-    WIN=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' | head -n 1)
-    xdotool windowfocus --sync "$WIN" 2>/dev/null
+    await_window $!
     xdotool key space
     sleep 1
     check "$name: a message besides the window" 2 "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Verloom$' | wc -l)"

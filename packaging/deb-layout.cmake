@@ -1,0 +1,17 @@
+# Run by CPack before it packs the .deb: turns the program folder it staged under
+# opt/ostrel into the lab layout. The program stays in /opt/ostrel, which only root may
+# write; its cardtype.txt is root's link into /var/lib/ostrel (made by postinst), the one
+# folder the operators may write; the launcher and icons go where desktops look.
+set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+set(source "${CPACK_VERLOOM_PACKAGING_DIR}")
+file(MAKE_DIRECTORY "${root}/usr")
+file(RENAME "${root}/opt/ostrel/share" "${root}/usr/share")
+file(CREATE_LINK /var/lib/ostrel/cardtype.txt "${root}/opt/ostrel/cardtype.txt" SYMBOLIC)
+# file(COPY), not file(INSTALL): CPack's DESTDIR would be put in front of these paths.
+file(COPY "${source}/debian/copyright" DESTINATION "${root}/usr/share/doc/verloom")
+execute_process(COMMAND gzip -9n -c "${source}/debian/changelog"
+                OUTPUT_FILE "${root}/usr/share/doc/verloom/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)
+file(MAKE_DIRECTORY "${root}/usr/share/lintian/overrides")
+file(COPY_FILE "${source}/debian/lintian-overrides" "${root}/usr/share/lintian/overrides/verloom")
+# Whoever runs cpack, with whatever umask: folders 0755, files 0644, programs 0755.
+execute_process(COMMAND chmod -R u=rwX,go=rX "${root}" COMMAND_ERROR_IS_FATAL ANY)

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The Debian package, end to end: built by an ordinary account, checked by lintian,
+# installed, used by two operators in the group ostrel, tampered with by one, removed and
+# purged. Makes its own accounts and removes them, and leaves the machine as it found it.
+. "$(dirname "$0")/../lib.sh"
+
+if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null || ! command -v lintian >/dev/null ||
+    ! command -v dpkg-shlibdeps >/dev/null; then
+    skip "package: needs root, dpkg, dpkg-shlibdeps and lintian"
+    finish
+    exit
+fi
+if dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep -q 'install ok'; then
+    skip "package: verloom is installed on this machine already; not touching it"
+    finish
+    exit
+fi
+if [ -e /opt/ostrel ] || [ -e /var/lib/ostrel ]; then
+    skip "package: /opt/ostrel or /var/lib/ostrel exists already; not touching it"
+    finish
+    exit
+fi
+group_existed=$(getent group ostrel >/dev/null && echo yes)
+at_exit "dpkg --purge verloom >/dev/null 2>&1"
+[ -z "$group_existed" ] && at_exit "getent group ostrel >/dev/null && groupdel ostrel"
+
+P=vl$$
+for who in builder a b; do
+    useradd --no-create-home --user-group --shell /usr/sbin/nologin "$P$who" && at_exit "userdel $P$who; groupdel $P$who 2>/dev/null"
+done
+chmod 755 "$WORK"
+as() { local who=$1; shift; setpriv --reuid="$P$who" --regid="$P$who" --init-groups "$@"; }
+
+# Built by an ordinary account with umask 002, from its own copy of the sources.
+out=$WORK/out
+mkdir "$out"
+cp -r "$ROOT/CMakeLists.txt" "$ROOT/app" "$ROOT/store" "$ROOT/packaging" "$out/"
+chown -R "${P}builder" "$out"
+as builder bash -c 'umask 002 && cd "$1" && cmake -S . -B build -G Ninja -DBUILD_TESTING=OFF >/dev/null &&
+    cmake --build build >/dev/null && cd build && cpack -G DEB' _ "$out" >"$WORK/cpack.log" 2>&1
+deb=$(ls "$out"/build/verloom_*_*.deb 2>/dev/null | head -n 1)
+if [ -z "$deb" ]; then
+    fail "cpack -G DEB builds verloom_<version>_<arch>.deb"
+    cat "$WORK/cpack.log"
+    finish
+    exit
+fi
+pass "cpack -G DEB builds $(basename "$deb")"
+dpkg-deb -c "$deb" >"$WORK/contents"
+echo "     contents:"
+sed 's/^/       /' "$WORK/contents"
+check "no entry owned by the builder" "" "$(awk '$2 != "root/root" {print}' "$WORK/contents")"
+check "no folder the builder's umask left group-writable" "" "$(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print}' "$WORK/contents")"
+check "/opt as every system has it" "drwxr-xr-x root/root" "$(awk '$6 == "./opt/" {print $1, $2}' "$WORK/contents")"
+
+lintian --tag-display-limit 0 "$deb" >"$WORK/lintian" 2>&1
+echo "     lintian:"
+sed 's/^/       /' "$WORK/lintian"
+check "lintian: no errors" "" "$(grep '^E:' "$WORK/lintian")"
+
+# Installed: the layout and its owners.
+dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+check "installed" "install ok installed" "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null)"
+while read -r path expected; do
+    check "layout: $path" "$expected" "$(stat -c '%U:%G %a %F' "$path" 2>&1)"
+done <<'LAYOUT'
+/opt/ostrel root:root 755 directory
+/opt/ostrel/verloom root:root 755 regular file
+/opt/ostrel/cardtype.txt root:root 777 symbolic link
+/var/lib/ostrel root:ostrel 2775 directory
+/usr/share/applications/verloom.desktop root:root 644 regular file
+LAYOUT
+check "layout: the link names the shared file" /var/lib/ostrel/cardtype.txt "$(readlink /opt/ostrel/cardtype.txt)"
+check "the group ostrel is a system group" yes "$(awk -F: -v min="$(awk '/^SYS_GID_MAX/ {print $2}' /etc/login.defs)" '$1 == "ostrel" && $3 <= (min ? min : 999) {print "yes"}' /etc/group)"
+for size in 16 32 48 64 128 256; do
+    check "icon ${size}x$size" "PNG image data, $size x $size" \
+        "$(file -b "/usr/share/icons/hicolor/${size}x$size/apps/verloom.png" | cut -d, -f1,2)"
+done
+desktop=/usr/share/applications/verloom.desktop
+check "launcher validates" "" "$(desktop-file-validate "$desktop" 2>&1)"
+mapfile -t argv < <(/usr/bin/python3 "$(dirname "$0")/launcher.py" "$desktop")
+check "launcher's Exec" /opt/ostrel/verloom "${argv[*]}"
+
+# Two operators in ostrel start it from the launcher's Exec and save after each other,
+# through the link into /var/lib/ostrel.
+usermod -a -G ostrel "${P}a"
+usermod -a -G ostrel "${P}b"
+start_x
+for step in "a Up E X A C Q \r \n" "b Up N I \r \n"; do
+    read -r who key bytes <<<"$step"
+    start_as "$P$who" "${argv[@]}"
+    xdotool key --delay 80 Tab "$key" Tab space
+    wait_app
+    check "operator $who: exit status" 0 "$APP_STATUS"
+    check "operator $who: stored in /var/lib/ostrel" "$bytes" "$(bytes_of /var/lib/ostrel/cardtype.txt)"
+    check "operator $who: the file belongs to ostrel" ostrel "$(stat -c %G /var/lib/ostrel/cardtype.txt)"
+done
+
+# An operator can change nothing in the program folder.
+sum=$(md5sum </opt/ostrel/verloom)
+while IFS='|' read -r what command; do
+    as a bash -c "$command" 2>/dev/null
+    check "operator cannot $what" "cardtype.txt verloom $sum /var/lib/ostrel/cardtype.txt" \
+        "$(ls -A /opt/ostrel | tr '\n' ' ')$(md5sum </opt/ostrel/verloom) $(readlink /opt/ostrel/cardtype.txt)"
+done <<'TAMPER'
+add a qt.conf|printf '[Paths]\nPlugins=/tmp\n' >/opt/ostrel/qt.conf
+add a plug-in folder|mkdir /opt/ostrel/imageformats
+replace the program|cp /bin/true /opt/ostrel/verloom.new && mv /opt/ostrel/verloom.new /opt/ostrel/verloom
+replace the link|ln -sfn /tmp/elsewhere /opt/ostrel/cardtype.txt
+change the program|printf x >>/opt/ostrel/verloom
+TAMPER
+check "the program as installed" "" "$(dpkg --verify verloom 2>&1)"
+
+# Removed: the stored choice stays. Purged: nothing is left.
+dpkg -r verloom >/dev/null 2>&1
+check "removed: the choice kept" "N I \r \n" "$(bytes_of /var/lib/ostrel/cardtype.txt)"
+check "removed: the program folder gone" no "$([ -e /opt/ostrel ] && echo yes || echo no)"
+dpkg --purge verloom >/dev/null 2>&1
+check "purged: /var/lib/ostrel gone" no "$([ -e /var/lib/ostrel ] && echo yes || echo no)"
+check "purged: the package gone" "" "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep installed)"
+
+finish
