@@ -50,6 +50,9 @@ void Main()
     if (const auto kind = LoadCardType(folder()))
         form().selectKind(*kind);
     form().show();
+    // Without a window manager nobody else gives the window the keyboard, and Space on
+    // the focused OK is how operators confirm.
+    form().activateWindow();
 }
 
 void Pause(const float &seconds)

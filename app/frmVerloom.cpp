@@ -7,14 +7,18 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -106,6 +110,17 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     selectCard->setFocus();
 
     connect(selectCard, &QPushButton::clicked, this, &frmVerloom::selectCard_Click);
+    // Back from maximized, the manager puts the frame where it likes, and the frame's
+    // margins come back only later: for a second, the window is put back at its place.
+    restoring.setInterval(50);
+    connect(&restoring, &QTimer::timeout, this, [this] {
+        if (++restoringTicks >= 20)
+            restoring.stop();
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+            pos() != normalPlace())
+            move(normalPlace());
+    });
+    selectCard->installEventFilter(this);
     connect(cardGroup, &QButtonGroup::idToggled, this, &frmVerloom::tabToSelectedOption);
     tabToSelectedOption();
 
@@ -170,8 +185,80 @@ void frmVerloom::placeControls()
 void frmVerloom::Load()
 {
     // The position is a place on the screen, so it is not scaled with the controls.
-    move(toPixels(WindowTopLeftTwips.x()), toPixels(WindowTopLeftTwips.y()));
-    resize(toPixels(ClientTwips.width(), k), toPixels(ClientTwips.height(), k));
+    normal = {toPixels(WindowTopLeftTwips.x()), toPixels(WindowTopLeftTwips.y()),
+              toPixels(ClientTwips.width(), k), toPixels(ClientTwips.height(), k)};
+    resize(normal.size());
+    keepOnScreen(normal.topLeft());
+}
+
+QPoint frmVerloom::normalPlace() const
+{
+    return onScreen(normal.topLeft(), normal.size());
+}
+
+void frmVerloom::keepOnScreen(QPoint wanted)
+{
+    wanted = onScreen(wanted, size());
+    if (wanted != pos())
+        move(wanted);
+}
+
+QPoint frmVerloom::onScreen(QPoint wanted, QSize client) const
+{
+    // The window keeps `wanted` while it fits on the screen that holds that place; on a
+    // dense or small screen it moves left and up just enough to lie wholly within the
+    // screen's available area, never past its top or left edge.
+    const QScreen *screen = QGuiApplication::screenAt(wanted);
+    if (!screen)
+        screen = this->screen();
+    const QRect area = screen->availableGeometry();
+    // The frame's margins are known only once a window manager has framed the window.
+    const QSize frame = client + frameGeometry().size() - geometry().size();
+    wanted.setX(std::max(area.left(), std::min(wanted.x(), area.right() + 1 - frame.width())));
+    wanted.setY(std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - frame.height())));
+    return wanted;
+}
+
+void frmVerloom::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The frame's size is known only once a window manager has framed the window; and
+    // an operator may drag it past an edge. Either way it comes back wholly on screen.
+    if (!isVisible() || windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    if (!restoring.isActive())
+        keepOnScreen(pos());
+}
+
+void frmVerloom::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Some desktops maximize although the window asks them not to: a screen-sized window
+    // with the controls in a corner helps nobody, so it returns to its normal size.
+    if (event->type() == QEvent::WindowStateChange &&
+        windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+            resize(normal.size());
+            move(normalPlace());
+            restoringTicks = 0;
+            restoring.start();
+        });
+    }
+}
+
+bool frmVerloom::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter presses a focused push button on the desktops operators know, as Space does.
+    if (watched == selectCard && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+                selectCard->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmVerloom::selectCard_Click()

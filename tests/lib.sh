@@ -19,11 +19,12 @@ started() { STARTED+=("$1"); }
 # at_exit COMMAND: runs COMMAND (a string for eval) on exit.
 at_exit() { AT_EXIT=("$1" "${AT_EXIT[@]}"); }
 
-# Signals PID only while it is our own child: never a process that took over its number.
+# Signals PID only while it is a child of this shell (or subshell): never a process that
+# took over its number.
 end_child() {
     local ppid
     ppid=$(awk '{print $4}' "/proc/$1/stat" 2>/dev/null)
-    [ "$ppid" = $$ ] && kill -KILL "$1" 2>/dev/null && wait "$1" 2>/dev/null
+    [ "$ppid" = "$BASHPID" ] && kill -KILL "$1" 2>/dev/null && wait "$1" 2>/dev/null
     return 0
 }
 
@@ -77,13 +78,13 @@ start_as() {
     await_window $!
 }
 
-# await_window PID: sets APP_PID to PID and WIN to its window once mapped (empty if none
-# within 10 s), and gives that window the keyboard.
+# await_window PID [unfocused]: sets APP_PID to PID and WIN to its window once mapped
+# (empty if none within 10 s), and gives that window the keyboard unless told not to.
 await_window() {
     APP_PID=$1
     started "$APP_PID"
     WIN=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' | head -n 1)
-    [ -n "$WIN" ] && xdotool windowfocus --sync "$WIN" 2>/dev/null
+    [ -n "$WIN" ] && [ "${2:-}" != unfocused ] && xdotool windowfocus --sync "$WIN" 2>/dev/null
     return 0
 }
 

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void closingDuringDisplayHidesAndEndsOnTime();
     void pressingTheHiddenButtonDoesNothing();
     void returnAwayFromOkDoesNothing();
+    void enterOnOkConfirms_data();
+    void enterOnOkConfirms();
     void failedSaveIsReportedAndNoDisplayRuns();
     void pauseNeverEndsEarly_data();
     void pauseNeverEndsEarly();
@@ -245,6 +247,30 @@ void ConfirmTest::returnAwayFromOkDoesNothing()
     QVERIFY(!QFile::exists(path));
     QVERIFY(find("selectCard")->isVisible());
     QVERIFY(window->isVisible());
+}
+
+void ConfirmTest::enterOnOkConfirms_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Enter") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void ConfirmTest::enterOnOkConfirms()
+{
+    // Operators know a focused button to take Enter as well as Space.
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    window->selectKind(CardKind::NiESeries);
+    showActive();
+    QCOMPARE(QApplication::focusWidget(), find("selectCard"));
+    QSignalSpy configured(window.get(), &frmVerloom::configured);
+    const QList<Pass> passes =
+        confirm([&] { QTest::keyClick(QApplication::focusWidget(), key, modifiers); });
+    QCOMPARE(passes.size(), 101);
+    QCOMPARE(configured.count(), 1);
+    QCOMPARE(readBytes(path), QByteArray("NI\r\n"));
 }
 
 void ConfirmTest::failedSaveIsReportedAndNoDisplayRuns()

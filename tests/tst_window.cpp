@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -60,6 +61,19 @@ QString captionOf(const QWidget *widget)
     return {};
 }
 
+// Where a window of `size` belongs on a screen with the available `area`: at 6000, 4000
+// twips, a place that is not scaled, when it fits there; otherwise moved left and up just
+// enough to lie wholly within the area, but never past its left or top edge.
+QPoint placeOn(const QRect &area, const QSize &size)
+{
+    QPoint place(400, 267);
+    if (place.x() + size.width() > area.right() + 1)
+        place.setX(std::max(area.left(), area.right() + 1 - size.width()));
+    if (place.y() + size.height() > area.bottom() + 1)
+        place.setY(std::max(area.top(), area.bottom() + 1 - size.height()));
+    return place;
+}
+
 QWidget *control(QWidget &window, const char *name)
 {
     return window.findChild<QWidget *>(QString::fromLatin1(name));
@@ -99,6 +113,8 @@ private Q_SLOTS:
     void optionsAreExclusive();
     void keyboard();
     void closingBeforeConfirmLeavesFile();
+    void maximizedReturnsToNormal_data();
+    void maximizedReturnsToNormal();
 };
 
 void WindowTest::controls_data()
@@ -157,7 +173,7 @@ void WindowTest::windowAsDesigned()
             percent->width());
     const double k = window.layoutFactor();
     QCOMPARE(window.size(), QSize(toPixels(4590, k), toPixels(2570, k)));
-    QCOMPARE(window.pos(), QPoint(400, 267)); // the place on the screen is not scaled
+    QCOMPARE(window.pos(), placeOn(window.screen()->availableGeometry(), window.size()));
 
     // Tab order: OK, then the options top to bottom; Tab reaches only the selected one.
     QStringList chain;
@@ -195,7 +211,7 @@ void WindowTest::designedGeometryAtUnitFactor()
         QVERIFY2(widget->geometry() == toPixels(designed.twips), designed.name);
     }
     QCOMPARE(window.size(), QSize(306, 171)); // 4590 x 2570 twips
-    QCOMPARE(window.pos(), QPoint(400, 267)); // 6000, 4000 twips
+    QCOMPARE(window.pos(), placeOn(window.screen()->availableGeometry(), window.size()));
 }
 
 void WindowTest::windowFrameAndIcon()
@@ -263,6 +279,26 @@ void WindowTest::keyboard()
     QVERIFY(window.isVisible());
     QCOMPARE(closed.count(), 0);
     QVERIFY(!QFile::exists(cardTypePath(folderOf(dir))));
+}
+
+void WindowTest::maximizedReturnsToNormal_data()
+{
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::newRow("maximized") << Qt::WindowMaximized;
+    QTest::newRow("full screen") << Qt::WindowFullScreen;
+}
+
+void WindowTest::maximizedReturnsToNormal()
+{
+    // Where a desktop maximizes it anyway, the window comes back to its size and place.
+    QFETCH(Qt::WindowState, state);
+    frmVerloom window(noFolder());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect normal = window.geometry();
+    window.setWindowState(state);
+    QTRY_COMPARE(window.windowState(), Qt::WindowNoState);
+    QTRY_COMPARE(window.geometry(), normal);
 }
 
 void WindowTest::closingBeforeConfirmLeavesFile()

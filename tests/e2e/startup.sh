@@ -23,13 +23,15 @@ size1=$(window_geometry "$WIN" | cut -d' ' -f3,4)
 "$XPROBE" close "$WIN"
 wait_app
 
-# Dense screens: the window keeps its place in inches and grows with the scale factor.
+# Dense screens: the window keeps its place in inches and grows with the scale factor;
+# at 2 it no longer fits across the 1280 pixels there, and moves left just enough.
 for factor in 1.5 2; do
     dir=$(new_install)
     QT_SCALE_FACTOR=$factor start_app "$dir"
     read -r x y w h <<<"$(window_geometry "$WIN")"
     near() { awk -v a="$1" -v b="$2" 'BEGIN {d = a - b; print (d <= 1.5 && d >= -1.5) ? "yes" : "no: " a " for " b}'; }
-    check "scale $factor: corner x at 6000 twips" yes "$(near "$x" "$(awk -v f="$factor" 'BEGIN {print 400 * f}')")"
+    check "scale $factor: corner x at 6000 twips, or flush with the right edge" yes \
+        "$(near "$x" "$(awk -v f="$factor" -v w="$w" 'BEGIN {x = 400 * f; print (x + w > 1280) ? 1280 - w : x}')")"
     check "scale $factor: corner y at 4000 twips" yes "$(near "$y" "$(awk -v f="$factor" 'BEGIN {print 266.67 * f}')")"
     check "scale $factor: width scaled" yes "$(near "$w" "$(awk -v f="$factor" -v s="${size1% *}" 'BEGIN {print s * f}')")"
     check "scale $factor: height scaled" yes "$(near "$h" "$(awk -v f="$factor" -v s="${size1#* }" 'BEGIN {print s * f}')")"
