@@ -111,6 +111,8 @@ done
 home=$(mktemp -d "$WORK/home.XXXX")
 chown "${P}b:${P}b" "$home"
 printf 'my notes\n' >"$home/notes"
+# A device like /dev/null, made here: a faulty save must never reach the machine's own.
+mknod -m 666 "$home/null" c 1 3
 chown "${P}b:${P}b" "$home/notes"
 while IFS='|' read -r name target; do
     for who in b root; do
@@ -125,13 +127,13 @@ while IFS='|' read -r name target; do
     done
 done <<LINKS
 another account's file|$home/notes
-/dev/null|/dev/null
+a device|$home/null
 a directory|$home
 itself|self
 LINKS
 check "planted links: the other account's file untouched" "my notes" "$(cat "$home/notes")"
-check "planted links: /dev/null is still a device" yes "$([ -c /dev/null ] && echo yes)"
-check "planted links: the directory untouched" "notes" "$(ls -A "$home")"
+check "planted links: the device is still a device" yes "$([ -c "$home/null" ] && echo yes)"
+check "planted links: the directory untouched" "notes null" "$(ls -A "$home" | tr '\n' ' ' | sed 's/ $//')"
 
 # The real program, run by two operators after each other in the link layout; the
 # program folder is root's, so they can change nothing there but through the link.
