@@ -219,6 +219,12 @@ QPoint frmVerloom::onScreen(QPoint wanted, QSize client) const
     return wanted;
 }
 
+void frmVerloom::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    keepOnScreen(pos()); // where the platform knows the frame by now, with the frame
+}
+
 void frmVerloom::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
