@@ -14,6 +14,13 @@ QRect toPixels(const QRect &twips, double k)
             toPixels(twips.height(), k)};
 }
 
+QPoint keptInside(const QRect &area, QPoint wanted, const QSize &size)
+{
+    wanted.setX(std::max(area.left(), std::min(wanted.x(), area.right() + 1 - size.width())));
+    wanted.setY(std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - size.height())));
+    return wanted;
+}
+
 double growthNeeded(const QSize &needed, const QRect &twips)
 {
     return std::max(needed.width() * TwipsPerPixel / twips.width(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -14,3 +15,8 @@ QRect toPixels(const QRect &twips, double k = 1.0);
 
 // How much a designed rectangle (in twips) must grow for `needed` (in pixels) to fit.
 double growthNeeded(const QSize &needed, const QRect &twips);
+
+// Where a rectangle of `size` wanted at `wanted` goes to lie wholly within `area`: at
+// `wanted` when it fits, otherwise moved left and up just enough, but never past the
+// area's left or top edge.
+QPoint keptInside(const QRect &area, QPoint wanted, const QSize &size);

@@ -206,17 +206,13 @@ void frmVerloom::keepOnScreen(QPoint wanted)
 QPoint frmVerloom::onScreen(QPoint wanted, QSize client) const
 {
     // The window keeps `wanted` while it fits on the screen that holds that place; on a
-    // dense or small screen it moves left and up just enough to lie wholly within the
-    // screen's available area, never past its top or left edge.
+    // dense or small screen it moves just enough to lie wholly within that screen.
     const QScreen *screen = QGuiApplication::screenAt(wanted);
     if (!screen)
         screen = this->screen();
-    const QRect area = screen->availableGeometry();
     // The frame's margins are known only once a window manager has framed the window.
     const QSize frame = client + frameGeometry().size() - geometry().size();
-    wanted.setX(std::max(area.left(), std::min(wanted.x(), area.right() + 1 - frame.width())));
-    wanted.setY(std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - frame.height())));
-    return wanted;
+    return keptInside(screen->availableGeometry(), wanted, frame);
 }
 
 void frmVerloom::showEvent(QShowEvent *event)
