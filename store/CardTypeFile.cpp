@@ -47,10 +47,8 @@ std::optional<Place> locate(const CardTypeFolder &folder, QString &problem)
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
                 FileName,
                 {}};
-    struct stat folderStat {
-    };
-    struct stat entry {
-    };
+    struct stat folderStat = {};
+    struct stat entry = {};
     if (!place.folder.valid() || ::fstat(place.folder.get(), &folderStat) != 0) {
         problem = systemReason(errno);
         return std::nullopt;
@@ -152,8 +150,7 @@ std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
     // judged by what was opened, not by what the name was a moment before.
     const UniqueFd file(::openat(place->folder.get(), place->name.constData(),
                                  O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {
-    };
+    struct stat opened = {};
     if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
         return std::nullopt;
     QByteArray prefix(CardTypeReadLimit, '\0');

@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
 
 namespace
 {
-
-constexpr char AclAttribute[] = "system.posix_acl_access";
 
 SaveResult failed(QString reason)
 {
@@ -64,6 +64,9 @@ bool writeAll(int fd, const QByteArray &content)
     return true;
 }
 
+#ifdef Q_OS_LINUX
+constexpr char AclAttribute[] = "system.posix_acl_access";
+
 // The old file's POSIX ACL, or an empty value where it has none or the file system
 // keeps none. Read through the folder's descriptor: the old file need not be readable.
 bool readAcl(int folder, const QByteArray &name, QByteArray &acl)
@@ -84,13 +87,28 @@ bool readAcl(int folder, const QByteArray &name, QByteArray &acl)
     }
 }
 
+// Gives the new file the old one's ACL, where it had one.
+bool copyAcl(int fd, int folder, const QByteArray &name)
+{
+    QByteArray acl;
+    if (!readAcl(folder, name, acl))
+        return false;
+    return acl.isEmpty() ||
+           ::fsetxattr(fd, AclAttribute, acl.constData(), size_t(acl.size()), 0) == 0;
+}
+#else
+bool copyAcl(int, int, const QByteArray &)
+{
+    return true; // ACLs are copied where the system keeps them as Linux does
+}
+#endif
+
 // Gives the new file the old one's group, permission bits and ACL, or, with no old
 // file, makes it readable by every account: the acquisition system may run as another.
 bool takeAttributes(int fd, int folder, const QByteArray &name, const struct stat *old)
 {
     if (!old) {
-        struct stat now {
-        };
+        struct stat now = {};
         return ::fstat(fd, &now) == 0 && ::fchmod(fd, (now.st_mode & 0777) | 0444) == 0;
     }
     // Only the old file's group members may hand the file to that group; for anyone
@@ -99,11 +117,7 @@ bool takeAttributes(int fd, int folder, const QByteArray &name, const struct sta
         return false;
     if (::fchmod(fd, old->st_mode & 0777) != 0)
         return false;
-    QByteArray acl;
-    if (!readAcl(folder, name, acl))
-        return false;
-    return acl.isEmpty() ||
-           ::fsetxattr(fd, AclAttribute, acl.constData(), size_t(acl.size()), 0) == 0;
+    return copyAcl(fd, folder, name);
 }
 
 } // namespace
@@ -131,8 +145,7 @@ QString systemReason(int error)
 
 SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &content)
 {
-    struct stat old {
-    };
+    struct stat old = {};
     bool hasOld = false;
     if (::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(old.st_mode))

@@ -53,8 +53,7 @@ bool makeLink(const QString &target, const QString &path, By by)
 {
     if (!QFile::link(target, path))
         return false;
-    struct stat folder {
-    };
+    struct stat folder = {};
     if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder) != 0)
         return false;
     const uid_t owner = by == By::FolderOwner ? folder.st_uid : folder.st_uid + 1;
@@ -344,8 +343,7 @@ void StoreTest::savesOnlyThroughTheOwnersLink()
         QVERIFY(makeLink(target, path(), By::FolderOwner));
         break;
     }
-    struct stat before {
-    };
+    struct stat before = {};
     const bool targetExisted = ::lstat(targetName.constData(), &before) == 0;
 
     const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
@@ -359,8 +357,7 @@ void StoreTest::savesOnlyThroughTheOwnersLink()
         QCOMPARE(readBytes(at), QByteArray("NI\r\n"));
         QCOMPARE(LoadCardType(folder()), Ni);
     } else {
-        struct stat after {
-        };
+        struct stat after = {};
         QVERIFY(targetExisted && ::lstat(targetName.constData(), &after) == 0);
         QCOMPARE(after.st_mode, before.st_mode);
         QCOMPARE(after.st_rdev, before.st_rdev);
@@ -406,8 +403,7 @@ void StoreTest::newFileKeepsWhoMayReadAndWrite()
     const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
     ::umask(saved);
 
-    struct stat after {
-    };
+    struct stat after = {};
     QCOMPARE(::stat(name.constData(), &after), 0);
     if (newMode < 0) {
         QVERIFY(!result.ok);
