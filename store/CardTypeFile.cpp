@@ -20,11 +20,6 @@ namespace
 
 constexpr char FileName[] = "cardtype.txt";
 
-SaveResult failed(QString reason)
-{
-    return {false, std::move(reason)};
-}
-
 #ifdef Q_OS_UNIX
 
 // Where the card-type file's bytes are: an entry in an open folder.
@@ -189,18 +184,18 @@ SaveResult SaveCardType(CardKind kind, const CardTypeFolder &folder)
     QString problem;
     const std::optional<Place> place = locate(folder, problem);
     if (!place)
-        return failed(problem);
+        return saveFailed(problem);
     SaveResult result = replaceDurably(place->folder.get(), place->name, line);
     if (!result.ok && !place->shownAs.isEmpty())
         result.reason = place->shownAs + QStringLiteral(": ") + result.reason;
     return result;
 #else
     if (!folder.problem.isEmpty())
-        return failed(folder.problem);
+        return saveFailed(folder.problem);
     QSaveFile file(cardTypePath(folder));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(line) != line.size() || !file.commit())
-        return failed(file.errorString());
+        return saveFailed(file.errorString());
     return {true, {}};
 #endif
 }

@@ -16,14 +16,9 @@
 namespace
 {
 
-SaveResult failed(QString reason)
-{
-    return {false, std::move(reason)};
-}
-
 SaveResult failedWithErrno()
 {
-    return failed(systemReason(errno));
+    return saveFailed(systemReason(errno));
 }
 
 // A name beside `name` that nothing uses yet, created and opened for writing. The file
@@ -149,11 +144,11 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
     bool hasOld = false;
     if (::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(old.st_mode))
-            return failed(systemReason(EISDIR));
+            return saveFailed(systemReason(EISDIR));
         if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
-            return failed(QStringLiteral("It is not a regular file."));
+            return saveFailed(QStringLiteral("It is not a regular file."));
         if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0)
-            return failed(QStringLiteral("It is read-only for every account."));
+            return saveFailed(QStringLiteral("It is read-only for every account."));
         hasOld = S_ISREG(old.st_mode);
     } else if (errno != ENOENT) {
         return failedWithErrno();

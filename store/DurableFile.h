@@ -13,6 +13,12 @@ struct SaveResult {
     QString reason; // the system's reason when !ok
 };
 
+// A save that failed for `reason`.
+inline SaveResult saveFailed(QString reason)
+{
+    return {false, std::move(reason)};
+}
+
 #ifdef Q_OS_UNIX
 
 // An open file descriptor, closed when it goes out of scope; -1 when none.
