@@ -6,38 +6,83 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef Q_OS_LINUX
-#include <sys/xattr.h>
-#endif
 
 namespace
 {
+
+// Temporary files start with this, then the name they replace, a dot and six letters.
+constexpr char TemporaryPrefix = '.';
+constexpr int TemporaryLetters = 6;
+// A temporary file of this account older than this was left by a save that was killed.
+constexpr time_t AbandonedAfterSeconds = 60;
 
 SaveResult failedWithErrno()
 {
     return saveFailed(systemReason(errno));
 }
 
-// A name beside `name` that nothing uses yet, created and opened for writing. The file
-// is made 0666 less the umask (or as the folder's default ACL says), like any new file.
+QString changedByAnother()
+{
+    return QStringLiteral("Another account changed the folder during the save.");
+}
+
+// Whether `name` in `folder` is, unfollowed, the file `written` describes.
+bool holds(int folder, const QByteArray &name, const struct stat &written)
+{
+    struct stat now = {};
+    return ::fstatat(folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           now.st_dev == written.st_dev && now.st_ino == written.st_ino;
+}
+
+// A hidden name beside `name` that nothing uses yet, created and opened for writing,
+// readable and writable by this account alone until it is complete.
 UniqueFd createTemporary(int folder, const QByteArray &name, QByteArray &temporary)
 {
     static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = name + '.';
-        for (int i = 0; i < 6; ++i)
+        temporary = TemporaryPrefix + name + '.';
+        for (int i = 0; i < TemporaryLetters; ++i)
             temporary += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
         const int fd = ::openat(folder, temporary.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return UniqueFd(fd);
     }
     errno = EEXIST;
     return UniqueFd();
+}
+
+// Removes the temporary files for `name` that this account's earlier saves left behind
+// when they were killed. Another account's are not ours to judge; a failure here
+// changes nothing about the save.
+void removeAbandoned(int folder, const QByteArray &name)
+{
+    const QByteArray prefix = TemporaryPrefix + name + '.';
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR *entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    const auto closeEntries = qScopeGuard([&] { ::closedir(entries); });
+    const time_t before = ::time(nullptr) - AbandonedAfterSeconds;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray found(entry->d_name);
+        struct stat st = {};
+        if (found.size() != prefix.size() + TemporaryLetters || !found.startsWith(prefix) ||
+            ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_mtime >= before)
+            continue;
+        ::unlinkat(folder, entry->d_name, 0);
+    }
 }
 
 bool writeAll(int fd, const QByteArray &content)
@@ -59,60 +104,12 @@ bool writeAll(int fd, const QByteArray &content)
     return true;
 }
 
-#ifdef Q_OS_LINUX
-constexpr char AclAttribute[] = "system.posix_acl_access";
-
-// The old file's POSIX ACL, or an empty value where it has none or the file system
-// keeps none. Read through the folder's descriptor: the old file need not be readable.
-bool readAcl(int folder, const QByteArray &name, QByteArray &acl)
+// Whether a file without any write bit was locked by whoever runs the folder: its
+// owner, or root. Anyone else's read-only file is replaced like any other.
+bool lockedByAdministrator(const struct stat &file, const struct stat &folder)
 {
-    const QByteArray path = "/proc/self/fd/" + QByteArray::number(folder) + '/' + name;
-    for (;;) {
-        const ssize_t size = ::lgetxattr(path.constData(), AclAttribute, nullptr, 0);
-        if (size < 0)
-            return errno == ENODATA || errno == ENOTSUP || errno == ENOENT;
-        acl.resize(size);
-        const ssize_t got = ::lgetxattr(path.constData(), AclAttribute, acl.data(), size_t(size));
-        if (got >= 0) {
-            acl.resize(got);
-            return true;
-        }
-        if (errno != ERANGE) // it grew in between: ask again
-            return false;
-    }
-}
-
-// Gives the new file the old one's ACL, where it had one.
-bool copyAcl(int fd, int folder, const QByteArray &name)
-{
-    QByteArray acl;
-    if (!readAcl(folder, name, acl))
-        return false;
-    return acl.isEmpty() ||
-           ::fsetxattr(fd, AclAttribute, acl.constData(), size_t(acl.size()), 0) == 0;
-}
-#else
-bool copyAcl(int, int, const QByteArray &)
-{
-    return true; // ACLs are copied where the system keeps them as Linux does
-}
-#endif
-
-// Gives the new file the old one's group, permission bits and ACL, or, with no old
-// file, makes it readable by every account: the acquisition system may run as another.
-bool takeAttributes(int fd, int folder, const QByteArray &name, const struct stat *old)
-{
-    if (!old) {
-        struct stat now = {};
-        return ::fstat(fd, &now) == 0 && ::fchmod(fd, (now.st_mode & 0777) | 0444) == 0;
-    }
-    // Only the old file's group members may hand the file to that group; for anyone
-    // else the file keeps the saver's group, with the old bits still in force.
-    if (::fchown(fd, uid_t(-1), old->st_gid) != 0 && errno != EPERM)
-        return false;
-    if (::fchmod(fd, old->st_mode & 0777) != 0)
-        return false;
-    return copyAcl(fd, folder, name);
+    return S_ISREG(file.st_mode) && (file.st_mode & 0222) == 0 &&
+           (file.st_uid == folder.st_uid || file.st_uid == 0);
 }
 
 } // namespace
@@ -140,38 +137,53 @@ QString systemReason(int error)
 
 SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &content)
 {
+    struct stat folderStat = {};
+    if (::fstat(folder, &folderStat) != 0)
+        return failedWithErrno();
     struct stat old = {};
-    bool hasOld = false;
     if (::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(old.st_mode))
             return saveFailed(systemReason(EISDIR));
         if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
             return saveFailed(QStringLiteral("It is not a regular file."));
-        if (S_ISREG(old.st_mode) && (old.st_mode & 0222) == 0)
+        if (lockedByAdministrator(old, folderStat))
             return saveFailed(QStringLiteral("It is read-only for every account."));
-        hasOld = S_ISREG(old.st_mode);
     } else if (errno != ENOENT) {
         return failedWithErrno();
     }
+    removeAbandoned(folder, name);
 
     // Written beside the old file and renamed over it: the rename is atomic, so the
     // entry holds the old file or the new one, never a mix, whatever fails or is killed.
     QByteArray temporary;
-    const UniqueFd file = createTemporary(folder, name, temporary);
+    UniqueFd file = createTemporary(folder, name, temporary);
     if (!file.valid())
         return failedWithErrno();
+    struct stat written = {};
     bool renamed = false;
     const auto removeTemporary = qScopeGuard([&] {
-        if (!renamed)
+        // Only while the name still holds our file: in a shared folder it may by now
+        // name another account's entry, even the card-type file moved aside.
+        if (!renamed && written.st_ino != 0 && holds(folder, temporary, written))
             ::unlinkat(folder, temporary.constData(), 0);
     });
-    if (!writeAll(file.get(), content) ||
-        !takeAttributes(file.get(), folder, name, hasOld ? &old : nullptr) ||
-        ::fsync(file.get()) != 0)
+    if (::fstat(file.get(), &written) != 0)
         return failedWithErrno();
+    // The folder decides who may read and change the file, never the previous saver:
+    // 0644 whatever the umask, the group a setgid folder gives (else the saver's), and
+    // no ACL but what the folder's default ACL gave it at creation.
+    if (!writeAll(file.get(), content) || ::fchmod(file.get(), 0644) != 0 ||
+        ::fsync(file.get()) != 0 || ::close(file.release()) != 0)
+        return failedWithErrno();
+    // Any member of a group-writable folder can rename or exchange its entries between
+    // two of these calls: judge by device and inode, never by name alone.
+    if (!holds(folder, temporary, written))
+        return saveFailed(changedByAnother());
     if (::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
         return failedWithErrno();
     renamed = true;
+    if (!holds(folder, name, written))
+        return saveFailed(changedByAnother());
     // The rename lives in the folder: until the folder is synced, a power cut can still
     // bring the old file back.
     if (::fsync(folder) != 0)

@@ -34,6 +34,8 @@ public:
     ~UniqueFd();
     int get() const { return value; }
     bool valid() const { return value >= 0; }
+    // Gives up the descriptor, to be closed by the caller.
+    int release() { return std::exchange(value, -1); }
 
 private:
     int value = -1;
@@ -47,12 +49,17 @@ QString systemReason(int error);
 // not ok, what it held before (a failure of the final folder sync may leave `content`).
 //  - Only a regular file or a symbolic link is replaced (the link itself, never what it
 //    names); a directory, FIFO, device or socket is refused, and no temporary file is made.
-//  - A regular file with no write bit at all is refused: someone locked it on purpose.
+//  - A regular file with no write bit at all is refused where the folder's owner or root
+//    owns it: an administrator locked it on purpose. Anyone else's is replaced.
 //  - Replacing needs write access to the folder only, so any account that may write the
 //    folder can replace a file another account wrote.
-//  - The new file keeps the old file's permission bits, group and POSIX ACL; a file with
-//    no regular predecessor is readable by every account, whatever the umask.
-//  - Ok only once the file is synced, renamed over the old entry and the folder synced.
+//  - The folder decides what the new file looks like, never the old file: mode 0644
+//    whatever the umask, the group of a setgid folder (else the saver's), and only the
+//    ACL the folder's default ACL gives a new file.
+//  - Ok only once the file is synced and closed, renamed over the old entry, found to be
+//    the very file written (not another account's, exchanged in between), and the
+//    folder synced.
+//  - Removes this account's temporary files that a killed save left over a minute ago.
 SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &content);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "CardTypeFile.h"
 #include "FileFixture.h"
+#include "Intruder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <memory>
+#include <thread>
 
 using namespace fixture;
 
@@ -84,9 +86,10 @@ private Q_SLOTS:
     void saveLeavesDirectoryInPlace();
     void savesOnlyThroughTheOwnersLink_data();
     void savesOnlyThroughTheOwnersLink();
-    void newFileKeepsWhoMayReadAndWrite_data();
-    void newFileKeepsWhoMayReadAndWrite();
-    void newFileKeepsTheAcl();
+    void folderDecidesWhatTheNewFileIs_data();
+    void folderDecidesWhatTheNewFileIs();
+    void onlyTheFoldersDefaultAclIsGiven();
+    void neverReportsAnotherAccountsFile();
     void unusableFolderIsNeverReplacedByAnother();
     void loadNeverWaitsForALease();
 
@@ -367,77 +370,147 @@ void StoreTest::savesOnlyThroughTheOwnersLink()
              QStringList({QStringLiteral("data"), QStringLiteral("victim")}));
 }
 
-void StoreTest::newFileKeepsWhoMayReadAndWrite_data()
+void StoreTest::folderDecidesWhatTheNewFileIs_data()
 {
-    QTest::addColumn<int>("oldMode"); // -1: no file before
-    QTest::addColumn<int>("mask");    // the saver's umask
-    QTest::addColumn<int>("newMode"); // -1: refused, old bytes kept
+    QTest::addColumn<int>("oldMode");     // -1: no file before
+    QTest::addColumn<bool>("ownersFile"); // the old file belongs to the folder's owner
+    QTest::addColumn<int>("mask");        // the saver's umask
+    QTest::addColumn<bool>("setgid");     // the folder hands its group to new files
+    QTest::addColumn<bool>("saved");      // false: refused, old bytes kept
 
-    // A first file is readable by every account, whatever the umask: the acquisition
-    // system may run as another account.
-    QTest::newRow("first, umask 022") << -1 << 022 << 0644;
-    QTest::newRow("first, umask 002") << -1 << 002 << 0664;
-    QTest::newRow("first, umask 077") << -1 << 077 << 0644;
-    // A replaced file keeps what the administrator gave it, whatever the saver's umask.
-    QTest::newRow("0664, umask 077") << 0664 << 077 << 0664;
-    QTest::newRow("0660, umask 022") << 0660 << 022 << 0660;
-    QTest::newRow("0644, umask 002") << 0644 << 002 << 0644;
-    // No write bit at all: locked on purpose, even for root.
-    QTest::newRow("0444 stays locked") << 0444 << 022 << -1;
-    QTest::newRow("0400 stays locked") << 0400 << 022 << -1;
+    // Readable by every account (the acquisition system may run as another), writable by
+    // none but its owner, whatever the saver's umask.
+    QTest::newRow("first, umask 000") << -1 << false << 000 << false << true;
+    QTest::newRow("first, umask 022") << -1 << false << 022 << true << true;
+    QTest::newRow("first, umask 077") << -1 << false << 077 << false << true;
+    // What a previous saver set on its own file does not outlive the next save.
+    QTest::newRow("another's 0600") << 0600 << false << 022 << false << true;
+    QTest::newRow("another's 0666") << 0666 << false << 000 << true << true;
+    QTest::newRow("another's 0664, umask 002") << 0664 << false << 002 << true << true;
+    QTest::newRow("another's 0444 is no lock") << 0444 << false << 022 << false << true;
+    // The folder owner's file without any write bit: locked on purpose, even for root.
+    QTest::newRow("owner's 0444 stays locked") << 0444 << true << 022 << false << false;
+    QTest::newRow("owner's 0400 stays locked") << 0400 << true << 022 << true << false;
 }
 
-void StoreTest::newFileKeepsWhoMayReadAndWrite()
+void StoreTest::folderDecidesWhatTheNewFileIs()
 {
     QFETCH(int, oldMode);
+    QFETCH(bool, ownersFile);
     QFETCH(int, mask);
-    QFETCH(int, newMode);
+    QFETCH(bool, setgid);
+    QFETCH(bool, saved);
     const QByteArray name = QFile::encodeName(path());
-    const gid_t otherGroup = 65534;
+    const QByteArray folderName = QFile::encodeName(dir->path());
+    const gid_t folderGroup = 23456;
+    const uid_t another = 65534;
+    QCOMPARE(::chown(folderName.constData(), uid_t(-1), folderGroup), 0);
+    QCOMPARE(::chmod(folderName.constData(), setgid ? 02775 : 0775), 0);
     if (oldMode >= 0) {
         QVERIFY(writeBytes(path(), "EXACQ\r\n"));
+        QCOMPARE(::chown(name.constData(), ownersFile ? ::getuid() : another, 12345), 0);
         QCOMPARE(::chmod(name.constData(), mode_t(oldMode)), 0);
-        QCOMPARE(::chown(name.constData(), uid_t(-1), otherGroup), 0);
     }
-    const mode_t saved = ::umask(mode_t(mask));
+    const mode_t before = ::umask(mode_t(mask));
     const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
-    ::umask(saved);
+    ::umask(before);
 
     struct stat after = {};
     QCOMPARE(::stat(name.constData(), &after), 0);
-    if (newMode < 0) {
-        QVERIFY(!result.ok);
-        QVERIFY(!result.reason.isEmpty());
+    QCOMPARE(result.ok, saved);
+    QCOMPARE(result.reason.isEmpty(), saved);
+    if (!saved) {
         QCOMPARE(readBytes(path()), QByteArray("EXACQ\r\n"));
+        QCOMPARE(int(after.st_mode & 07777), oldMode);
         return;
     }
-    QVERIFY2(result.ok, qPrintable(result.reason));
     QCOMPARE(readBytes(path()), QByteArray("NI\r\n"));
-    QCOMPARE(int(after.st_mode & 07777), newMode);
-    if (oldMode >= 0)
-        QCOMPARE(after.st_gid, otherGroup);
+    QCOMPARE(int(after.st_mode & 07777), 0644);
+    QCOMPARE(after.st_uid, ::geteuid());
+    QCOMPARE(after.st_gid, setgid ? folderGroup : ::getegid());
 }
 
-void StoreTest::newFileKeepsTheAcl()
+namespace
 {
+
+// The named entries of a file's access ACL, as getfacl prints them.
+QStringList namedAclEntries(const QString &path)
+{
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"), {QStringLiteral("-cnp"), path});
+    getfacl.waitForFinished();
+    QStringList named;
+    for (const QByteArray &line : getfacl.readAllStandardOutput().split('\n'))
+        if (line.startsWith("user:") && !line.startsWith("user::"))
+            named << QString::fromLatin1(line.split('#').first().trimmed());
+    return named;
+}
+
+} // namespace
+
+void StoreTest::onlyTheFoldersDefaultAclIsGiven()
+{
+    // An ACL a previous saver put on its file goes with that file.
     QVERIFY(writeBytes(path(), "EXACQ\r\n"));
     if (QProcess::execute(QStringLiteral("setfacl"),
                           {QStringLiteral("-m"), QStringLiteral("u:65534:rw"), path()}) != 0)
         QSKIP("setfacl is not installed, or this file system keeps no ACLs");
-    const auto acl = [this] {
-        QByteArray value(256, '\0');
-        const ssize_t size =
-            ::getxattr(QFile::encodeName(path()).constData(), "system.posix_acl_access",
-                       value.data(), size_t(value.size()));
-        value.truncate(size < 0 ? 0 : size);
-        return value;
-    };
-    const QByteArray before = acl();
-    QVERIFY(!before.isEmpty());
-    const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
+    QCOMPARE(namedAclEntries(path()), QStringList({QStringLiteral("user:65534:rw-")}));
+    SaveResult result = SaveCardType(CardKind::NiESeries, folder());
     QVERIFY2(result.ok, qPrintable(result.reason));
-    QCOMPARE(readBytes(path()), QByteArray("NI\r\n"));
-    QCOMPARE(acl(), before);
+    QCOMPARE(namedAclEntries(path()), QStringList());
+    QCOMPARE(
+        ::getxattr(QFile::encodeName(path()).constData(), "system.posix_acl_access", nullptr, 0),
+        ssize_t(-1));
+
+    // The folder's default ACL is the administrator's word: every new file carries it.
+    QCOMPARE(
+        QProcess::execute(QStringLiteral("setfacl"), {QStringLiteral("-d"), QStringLiteral("-m"),
+                                                      QStringLiteral("u:65533:r"), dir->path()}),
+        0);
+    result = SaveCardType(CardKind::ExacqAD, folder());
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(readBytes(path()), QByteArray("EXACQ\r\n"));
+    QCOMPARE(namedAclEntries(path()), QStringList({QStringLiteral("user:65533:r--")}));
+}
+
+void StoreTest::neverReportsAnotherAccountsFile()
+{
+    // Another member of the folder swaps every new entry with a file of its own between
+    // the save's calls. The save must then say so, never report the other's line.
+    const QString own = dir->filePath(QStringLiteral("intruder"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::atomic<bool> watching{false};
+    std::thread watcher([&] {
+        swaps = intruder::exchangeNewEntries(QFile::encodeName(dir->path()).constData(), "intruder",
+                                             stop, &watching);
+    });
+    const auto joinWatcher = qScopeGuard([&] {
+        stop = true;
+        if (watcher.joinable())
+            watcher.join();
+    });
+    QTRY_VERIFY(watching || stop);
+    int refused = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QVERIFY(writeBytes(own, "NI\r\n"));
+        const SaveResult result = SaveCardType(CardKind::NiMSeries, folder());
+        if (result.ok) {
+            QCOMPARE(readBytes(path()), QByteArray("MNI\r\n"));
+        } else {
+            ++refused;
+            QCOMPARE(result.reason,
+                     QStringLiteral("Another account changed the folder during the save."));
+        }
+        for (const QString &entry : othersThan(dir->path(), QStringLiteral("cardtype.txt")))
+            QVERIFY(QFile::remove(dir->filePath(entry)));
+    }
+    stop = true;
+    watcher.join();
+    // A swap that came after the rename found no temporary name left: that save is ours.
+    QVERIFY2(swaps > 0, "the intruder never got to swap");
+    QCOMPARE(refused, swaps.load());
 }
 
 void StoreTest::unusableFolderIsNeverReplacedByAnother()

@@ -3,7 +3,7 @@
 # umask, in a shared folder and through an administrator's link; accounts that may not
 # save; links planted by an operator; and the real program run by two operators.
 # Makes its own accounts and group and removes them again.
-CARDTOOL=$1 VERLOOM_BIN=$2
+CARDTOOL=$1 VERLOOM_BIN=$2 INTRUDER=$3
 . "$(dirname "$0")/../lib.sh"
 
 if ! command -v useradd >/dev/null || ! setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null ||
@@ -24,6 +24,12 @@ done
 usermod -a -G "$LAB" "${P}a"
 usermod -a -G "$LAB" "${P}b"
 chmod 755 "$WORK"
+# The operators run our tools from where they can reach them, not from a build tree
+# that may lie under root's own home.
+mkdir -m 755 "$WORK/bin"
+for tool in CARDTOOL INTRUDER; do
+    install -m 755 "${!tool}" "$WORK/bin/" && printf -v "$tool" '%s' "$WORK/bin/$(basename "${!tool}")"
+done
 
 # as WHO UMASK COMMAND...: runs COMMAND as account WHO (root as itself) with UMASK.
 as() {
@@ -35,6 +41,8 @@ as() {
         setpriv --reuid="$P$who" --regid="$P$who" --init-groups bash -c 'umask "$0" && exec "$@"' "$mask" "$@"
     fi
 }
+# as_name WHO: the account's name.
+as_name() { if [ "$1" = root ]; then echo root; else echo "$P$1"; fi; }
 # save WHO UMASK DIR TOKEN: prints what cardtool said.
 save() { as "$1" "$2" "$CARDTOOL" save "$3" "$4" 2>&1; }
 
@@ -65,6 +73,7 @@ for kind in setgid plain link; do
     while read -r who mask token bytes; do
         check "$kind: $who (umask $mask) saves $token" saved "$(save "$who" "$mask" "$dir" "$token")"
         check "$kind: $who (umask $mask): the line" "$bytes" "$(bytes_of "$file")"
+        check "$kind: $who (umask $mask): 0644, the saver's" "644 $(as_name "$who")" "$(stat -c '%a %U' "$file")"
         check "$kind: $who (umask $mask): readable by an account outside the group" "$bytes" \
             "$(as out 022 od -An -c "$file" 2>&1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')"
     done <<'SAVES'
@@ -74,28 +83,80 @@ b 022 MNI M N I \r \n
 a 077 NI N I \r \n
 b 002 EXACQ E X A C Q \r \n
 a 002 MNI M N I \r \n
+b 000 NI N I \r \n
 SAVES
     [ "$kind" = link ] && check "link: the administrator's link stays" yes "$([ -L "$dir/cardtype.txt" ] && echo yes)"
     [ "$kind" != plain ] && check "$kind: the file keeps the lab group" "$LAB" "$(stat -c %G "$file")"
     out=$(save out 022 "$dir" NI)
     check "$kind: an account outside the group is told" yes "$(case $out in failed:*) echo yes ;; *) echo "no: $out" ;; esac)"
-    check "$kind: ... and the line stays" "M N I \r \n" "$(bytes_of "$file")"
+    check "$kind: ... and the line stays" "N I \r \n" "$(bytes_of "$file")"
     check "$kind: only the card-type file in the folder" "cardtype.txt" "$(ls -A "$(dirname "$file")" | tr '\n' ' ' | sed 's/ $//')"
 done
 
-# An ACL lets one more account write the folder and the file: it keeps its right after
-# another operator's save.
-dir=$(layout setgid)
-printf 'NI\r\n' >"$dir/cardtype.txt"
-chmod 664 "$dir/cardtype.txt"
-if setfacl -m "u:${P}acl:rwx" "$dir" 2>/dev/null && setfacl -m "u:${P}acl:rw" "$dir/cardtype.txt" 2>/dev/null; then
-    check "ACL: an operator saves" saved "$(save a 022 "$dir" EXACQ)"
-    check "ACL: the file keeps its ACL entry" "user:${P}acl:rw-" "$(getfacl -p "$dir/cardtype.txt" 2>/dev/null | grep "^user:${P}acl:")"
-    check "ACL: the ACL's account saves after it" saved "$(save acl 022 "$dir" MNI)"
-    check "ACL: its line" "M N I \r \n" "$(bytes_of "$dir/cardtype.txt")"
+# What operator a sets on its own file does not outlive b's save: the folder decides,
+# never the previous saver. Afterwards the file is b's line, readable by an account
+# outside the group, writable by none but b.
+have_acl=$(setfacl -m "u:${P}out:rw" "$WORK" 2>/dev/null && setfacl -b "$WORK" && echo yes)
+while IFS='|' read -r what command; do
+    [ "$what" = "an ACL entry for another account" ] && [ -z "$have_acl" ] &&
+        { skip "a's file, $what: setfacl is not installed, or this file system keeps no ACLs"; continue; }
+    dir=$(layout setgid)
+    check "a's file, $what: a saves" saved "$(save a 022 "$dir" NI)"
+    as a 022 sh -c "$command" _ "$dir/cardtype.txt" "${P}out"
+    check "a's file, $what: b saves" saved "$(save b 022 "$dir" MNI)"
+    check "a's file, $what: b's line" "M N I \r \n" "$(bytes_of "$dir/cardtype.txt")"
+    check "a's file, $what: 0644, b's, no ACL entry" "644 ${P}b " \
+        "$(stat -c '%a %U' "$dir/cardtype.txt") $(getfacl -cp "$dir/cardtype.txt" 2>/dev/null | grep '^user:[^:]' | tr '\n' ' ')"
+    check "a's file, $what: readable outside the group" "M N I \r \n" \
+        "$(as out 022 od -An -c "$dir/cardtype.txt" 2>&1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')"
+    as out 022 sh -c 'printf "NI\r\n" >"$1"' _ "$dir/cardtype.txt" 2>/dev/null
+    as a 022 sh -c 'printf "NI\r\n" >"$1"' _ "$dir/cardtype.txt" 2>/dev/null
+    check "a's file, $what: neither a nor an outsider writes it in place" "M N I \r \n" "$(bytes_of "$dir/cardtype.txt")"
+done <<'CHANGES'
+chmod 600|chmod 600 "$1"
+chmod 666|chmod 666 "$1"
+chmod 444|chmod 444 "$1"
+an ACL entry for another account|setfacl -m "u:$2:rw" "$1"
+CHANGES
+
+# The folder's default ACL is the administrator's: each new file carries it, and an
+# account it lets into the folder saves after another's save.
+if [ -n "$have_acl" ]; then
+    dir=$(layout setgid)
+    setfacl -m "u:${P}acl:rwx" "$dir" && setfacl -d -m "u:${P}acl:rwx,u:${P}out:r" "$dir"
+    check "default ACL: an operator saves" saved "$(save a 022 "$dir" EXACQ)"
+    check "default ACL: the new file carries it" "user:${P}acl:rwx #effective:r-- user:${P}out:r-- " \
+        "$(getfacl -cp "$dir/cardtype.txt" 2>/dev/null | grep "^user:[^:]" | sort | tr -s '\t\n' '  ')"
+    check "default ACL: the account it lets in saves after it" saved "$(save acl 022 "$dir" MNI)"
+    check "default ACL: its line" "M N I \r \n" "$(bytes_of "$dir/cardtype.txt")"
 else
-    skip "ACL: setfacl is not installed, or this file system keeps no ACLs"
+    skip "default ACL: setfacl is not installed, or this file system keeps no ACLs"
 fi
+
+# Operator a swaps every new entry in the folder with a file of its own
+# (renameat2 RENAME_EXCHANGE) while b and root save: a save swapped under it says so,
+# and one reported as done holds the saver's own line in the saver's own file.
+dir=$(layout setgid)
+as a 022 sh -c 'printf "NI\r\n" >"$1/own"' _ "$dir"
+setpriv --reuid="${P}a" --regid="${P}a" --init-groups "$INTRUDER" "$dir" own >"$WORK/swaps" 2>&1 &
+intruder=$!
+started "$intruder"
+sleep 0.5
+refused=0 wrong=0
+for who in b root b root b root b root b root; do
+    out=$(save "$who" 022 "$dir" MNI)
+    case $out in
+    saved) [ "$(bytes_of "$dir/cardtype.txt") $(stat -c %U "$dir/cardtype.txt")" = "M N I \r \n $(as_name "$who")" ] ||
+        { wrong=$((wrong + 1)); echo "     $who was told saved; the file: $(bytes_of "$dir/cardtype.txt"), $(stat -c %U "$dir/cardtype.txt")"; } ;;
+    "failed: Another account changed the folder during the save.") refused=$((refused + 1)) ;;
+    *) wrong=$((wrong + 1)); echo "     $who: $out" ;;
+    esac
+done
+kill -TERM "$intruder"
+wait "$intruder"
+check "swapped saves: none reported as done with another's file" 0 "$wrong"
+check "swapped saves: every swap the intruder made was told" "$(cat "$WORK/swaps")" "$refused"
+check_within "swapped saves: the intruder swapped" 1 11 "$refused"
 
 # A file the administrator made read-only for everyone stays as it is, for root too.
 dir=$(layout setgid)

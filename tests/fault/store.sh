@@ -109,7 +109,7 @@ else
         out=$(strace -f -o /dev/null "$@" "$CARDTOOL" save "$dir" NI 2>/dev/null)
         expect_save "$name" "$outcome" "$out" "$(bytes_of "$dir/cardtype.txt")"
         # Nothing but the card-type file is left behind, except after a kill at the
-        # replace, where a temporary name may stay (never the card-type file itself).
+        # replace, where a hidden temporary file may stay (never the card-type file itself).
         [ "$outcome" != killed ] && [ "$outcome" != whole ] &&
             check "$name: no temporary file left" "cardtype.txt" "$(ls -A "$dir" | tr '\n' ' ' | sed 's/ $//')"
     }
@@ -124,21 +124,31 @@ else
     fault "killed at the file sync" killed -e inject=fsync:signal=KILL:when=1
     fault "killed at the replace" killed -e inject=rename,renameat,renameat2:signal=KILL
     fault "killed at the folder sync" whole -e inject=fsync:signal=KILL:when=2
-    # A save is reported only once it is on the disk: the line written, the file synced,
-    # renamed over the old one, the folder synced, and only then "saved".
-    strace -f -e trace=write,fsync,rename,renameat,renameat2 -o "$WORK/order" "$CARDTOOL" save "$(fresh_dir)" NI >/dev/null
-    order=$(awk '/write\(1,/ {print "reported"; next} /write\(/ && /NI/ {print "written"; next}
-        /fsync\(/ {print "synced"; next} /rename/ {print "renamed"}' "$WORK/order" | tr '\n' ' ')
-    check "the order of a save" "written synced renamed synced reported " "$order"
-    # The written file is closed between the link and the replace. Its line is synced by
-    # then, so whatever the save reports, the file must hold that.
-    strace -f -e trace=close,write -o "$WORK/trace" "$CARDTOOL" save "$(fresh_dir)" NI >/dev/null
-    nth=$(awk '/close\(/ {n++} /write\(/ && /NI/ {seen=1} seen && /close\(/ {print n; exit}' "$WORK/trace")
-    if [ -n "$nth" ]; then
-        fault "close of the written file fails" either -e inject=close:error=EIO:when="$nth"
-    else
-        skip "close of the written file: no close seen after the write"
-    fi
+    # A save is reported only once it is on the disk: the line written, the file synced
+    # and closed, renamed over the old one, the folder synced, and only then "saved".
+    strace -f -e trace=write,fsync,close,rename,renameat,renameat2 -o "$WORK/order" "$CARDTOOL" save "$(fresh_dir)" NI >/dev/null
+    order=$(awk '/write\(1,/ {print "reported"; next} /write\(/ && /NI/ {print "written"; seen=1; next}
+        /fsync\(/ {print "synced"; next} seen && /close\(/ {print "closed"; seen=0; next}
+        /rename/ {print "renamed"}' "$WORK/order" | tr '\n' ' ')
+    check "the order of a save" "written synced closed renamed synced reported " "$order"
+    # A failed close of the written file fails the save before anything is replaced.
+    nth=$(awk '/close\(/ {n++} /write\(/ && /NI/ {seen=1} seen && /close\(/ {print n; exit}' "$WORK/order")
+    fault "close of the written file fails" failed -e inject=close:error=EIO:when="$nth"
+
+    # A save killed before its replace leaves a hidden temporary file; the same account's
+    # next save removes it once it is over a minute old, never a younger one (a save
+    # that may still be running) nor another account's.
+    dir=$(fresh_dir)
+    : "$(strace -f -o /dev/null -e inject=rename,renameat,renameat2:signal=KILL "$CARDTOOL" save "$dir" NI 2>&1)"
+    left=$(cd "$dir" && ls -A | grep -v '^cardtype.txt$')
+    check "killed save: one hidden temporary file left" yes "$(case $left in .cardtype.txt.??????) echo yes ;; *) echo "no: $left" ;; esac)"
+    touch -d '2 minutes ago' "$dir/$left"
+    printf 'x' >"$dir/.cardtype.txt.young1" && printf 'x' >"$dir/.cardtype.txt.other1"
+    touch -d '2 minutes ago' "$dir/.cardtype.txt.other1" && chown 65534 "$dir/.cardtype.txt.other1"
+    out=$("$CARDTOOL" save "$dir" MNI)
+    check "killed save: the next save is done" saved "$out"
+    check "killed save: its old temporary file removed, the rest kept" ".cardtype.txt.other1 .cardtype.txt.young1 cardtype.txt" \
+        "$(ls -A "$dir" | sort | tr '\n' ' ' | sed 's/ $//')"
 fi
 
 # --- Bad entries in the file's place: read at once, as no kind. ---
