@@ -2,23 +2,22 @@
 
 #include "Geometry.h"
 #include "ModAPI.h"
+#include "Placement.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -59,6 +58,15 @@ QSize optionNeeds(const QRadioButton *option)
     return {indicatorWidth + spacing + text.width(), std::max(indicatorHeight, text.height())};
 }
 
+// To a screen reader a plain top-level widget is a "filler"; ours is the program's
+// window, named by its title.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("frmVerloom") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 QIcon programIcon()
 {
     QIcon icon;
@@ -74,12 +82,20 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       folder(std::move(folder_))
 {
+    static const bool windowRole = [] {
+        QAccessible::installFactory(windowAccessible);
+        return true;
+    }();
+    Q_UNUSED(windowRole)
     setObjectName(QStringLiteral("frmVerloom"));
     setWindowTitle(QStringLiteral("Verloom"));
     setWindowIcon(programIcon());
 
     selectCard = new QPushButton(QStringLiteral("&OK"), this);
     selectCard->setObjectName(QStringLiteral("selectCard"));
+    // Enter and keypad Enter press OK while it has the focus, as Space does; it is
+    // never the window's default button, so Enter elsewhere does nothing.
+    selectCard->setAutoDefault(true);
     fraDAQCards = new QGroupBox(QStringLiteral("Ostrel DAQ Cards :"), this);
     fraDAQCards->setObjectName(QStringLiteral("fraDAQCards"));
     cardGroup = new QButtonGroup(this);
@@ -96,8 +112,12 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     ProgressBarDAQ->setRange(0, 100);
     ProgressBarDAQ->setValue(0);
     ProgressBarDAQ->setTextVisible(false);
+    // It takes the focus once shown, so a screen reader reads it, named by its label.
+    ProgressBarDAQ->setFocusPolicy(Qt::TabFocus);
     lblDAQ = new QLabel(QStringLiteral("Configuring DAQ Card ..."), this);
     lblDAQ->setObjectName(QStringLiteral("lblDAQ"));
+    lblDAQ->setBuddy(ProgressBarDAQ);
+    ProgressBarDAQ->setAccessibleName(lblDAQ->text());
     lblPercent = new QLabel(QStringLiteral("Label1"), this);
     lblPercent->setObjectName(QStringLiteral("lblPercent"));
     ProgressBarDAQ->hide();
@@ -110,17 +130,6 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     selectCard->setFocus();
 
     connect(selectCard, &QPushButton::clicked, this, &frmVerloom::selectCard_Click);
-    // Back from maximized, the manager puts the frame where it likes, and the frame's
-    // margins come back only later: for a second, the window is put back at its place.
-    restoring.setInterval(50);
-    connect(&restoring, &QTimer::timeout, this, [this] {
-        if (++restoringTicks >= 20)
-            restoring.stop();
-        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
-            pos() != normalPlace())
-            move(normalPlace());
-    });
-    selectCard->installEventFilter(this);
     connect(cardGroup, &QButtonGroup::idToggled, this, &frmVerloom::tabToSelectedOption);
     tabToSelectedOption();
 
@@ -185,82 +194,10 @@ void frmVerloom::placeControls()
 void frmVerloom::Load()
 {
     // The position is a place on the screen, so it is not scaled with the controls.
-    normal = {toPixels(WindowTopLeftTwips.x()), toPixels(WindowTopLeftTwips.y()),
-              toPixels(ClientTwips.width(), k), toPixels(ClientTwips.height(), k)};
-    resize(normal.size());
-    keepOnScreen(normal.topLeft());
-}
-
-QPoint frmVerloom::normalPlace() const
-{
-    return onScreen(normal.topLeft(), normal.size());
-}
-
-void frmVerloom::keepOnScreen(QPoint wanted)
-{
-    wanted = onScreen(wanted, size());
-    if (wanted != pos())
-        move(wanted);
-}
-
-QPoint frmVerloom::onScreen(QPoint wanted, QSize client) const
-{
-    // The window keeps `wanted` while it fits on the screen that holds that place; on a
-    // dense or small screen it moves just enough to lie wholly within that screen.
-    const QScreen *screen = QGuiApplication::screenAt(wanted);
-    if (!screen)
-        screen = this->screen();
-    // The frame's margins are known only once a window manager has framed the window.
-    const QSize frame = client + frameGeometry().size() - geometry().size();
-    return keptInside(screen->availableGeometry(), wanted, frame);
-}
-
-void frmVerloom::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    keepOnScreen(pos()); // where the platform knows the frame by now, with the frame
-}
-
-void frmVerloom::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    // The frame's size is known only once a window manager has framed the window; and
-    // an operator may drag it past an edge. Either way it comes back wholly on screen.
-    if (!isVisible() || windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    if (!restoring.isActive())
-        keepOnScreen(pos());
-}
-
-void frmVerloom::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // Some desktops maximize although the window asks them not to: a screen-sized window
-    // with the controls in a corner helps nobody, so it returns to its normal size.
-    if (event->type() == QEvent::WindowStateChange &&
-        windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        QTimer::singleShot(0, this, [this] {
-            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-            resize(normal.size());
-            move(normalPlace());
-            restoringTicks = 0;
-            restoring.start();
-        });
-    }
-}
-
-bool frmVerloom::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter presses a focused push button on the desktops operators know, as Space does.
-    if (watched == selectCard && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
-                selectCard->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    placement =
+        new Placement(this, {toPixels(WindowTopLeftTwips.x()), toPixels(WindowTopLeftTwips.y()),
+                             toPixels(ClientTwips.width(), k), toPixels(ClientTwips.height(), k)});
+    placement->placeAtStart();
 }
 
 void frmVerloom::selectCard_Click()
@@ -277,14 +214,20 @@ void frmVerloom::selectCard_Click()
             this, QStringLiteral("Verloom"),
             QStringLiteral("The card type could not be saved to\n%1\n\n%2")
                 .arg(QDir::toNativeSeparators(cardTypePath(folder)), saved.reason));
+        // Without a window manager nobody hands the keyboard back to the window.
+        activateWindow();
         return;
     }
 
     state = State::Configuring;
+    // The focus goes from OK straight to the bar: were OK hidden first, it would fall on
+    // the options, and a screen reader would read the group as if the operator had gone
+    // back to it. Nothing is painted in between, so OK and the bar are never seen together.
+    ProgressBarDAQ->show();
+    ProgressBarDAQ->setFocus();
     selectCard->hide();
     selectCard->setEnabled(false);
     lblDAQ->show();
-    ProgressBarDAQ->show();
     lblPercent->show();
     for (int i = 0; i <= 100; ++i) {
         ProgressBarDAQ->setValue(i);

@@ -3,11 +3,11 @@
 #include "CardKind.h"
 #include "CardTypeFile.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
 
+class Placement;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -43,10 +43,6 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Load();
@@ -54,18 +50,13 @@ private:
     double fittingLayoutFactor() const;
     void placeControls();
     void tabToSelectedOption();
-    QPoint onScreen(QPoint wanted, QSize client) const;
-    QPoint normalPlace() const;
-    void keepOnScreen(QPoint wanted);
 
     enum class State { Choosing, Configuring, Ended };
 
     const CardTypeFolder folder;
     State state = State::Choosing;
     double k = 1.0;
-    QRect normal;     // the laid-out size at the designed place
-    QTimer restoring; // puts the window back at its place after a maximize
-    int restoringTicks = 0;
+    Placement *placement = nullptr;
 
     QPushButton *selectCard;
     QGroupBox *fraDAQCards;

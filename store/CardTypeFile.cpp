@@ -52,14 +52,13 @@ std::optional<Place> locate(const CardTypeFolder &folder, QString &problem)
         !S_ISLNK(entry.st_mode) || entry.st_uid != folderStat.st_uid)
         return place;
 
-    QByteArray target(PATH_MAX, '\0');
-    const ssize_t length =
-        ::readlinkat(place.folder.get(), FileName, target.data(), size_t(target.size()));
-    if (length <= 0 || length >= target.size()) {
+    char link[PATH_MAX];
+    const ssize_t length = ::readlinkat(place.folder.get(), FileName, link, sizeof link);
+    if (length <= 0 || size_t(length) >= sizeof link) {
         problem = systemReason(length < 0 ? errno : ENAMETOOLONG);
         return std::nullopt;
     }
-    target.truncate(length);
+    const QByteArray target(link, length);
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray name = target.mid(slash + 1);
     const QByteArray parent = slash < 0    ? QByteArray(".")
@@ -101,11 +100,11 @@ CardTypeFolder programFolder()
     // The kernel's own record of the executable, as bytes: Qt's applicationDirPath()
     // would turn a name it cannot decode into another one, and when the path is too
     // long for the kernel to tell, fall back to the working folder.
-    QByteArray exe(PATH_MAX, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", exe.data(), size_t(exe.size()));
-    if (length <= 0 || length >= exe.size())
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || size_t(length) >= sizeof path)
         return {{}, systemReason(length < 0 ? errno : ENAMETOOLONG)};
-    exe.truncate(length);
+    const QByteArray exe(path, length);
     const qsizetype slash = exe.lastIndexOf('/');
     return folderAt(slash > 0 ? exe.left(slash) : QByteArray("/"));
 #else
@@ -148,19 +147,19 @@ std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
     struct stat opened = {};
     if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
         return std::nullopt;
-    QByteArray prefix(CardTypeReadLimit, '\0');
-    qsizetype got = 0;
-    while (got < prefix.size()) {
-        const ssize_t n = ::read(file.get(), prefix.data() + got, size_t(prefix.size() - got));
+    char bytes[CardTypeReadLimit];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::read(file.get(), bytes + got, sizeof bytes - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return std::nullopt;
         if (n == 0)
             break;
-        got += n;
+        got += size_t(n);
     }
-    prefix.truncate(got);
+    const QByteArray prefix(bytes, qsizetype(got));
 #else
     if (!folder.problem.isEmpty())
         return std::nullopt;

@@ -14,6 +14,11 @@
 
 #include <optional>
 
+// Skips the running test with `message`. Qt's QSKIP has a variadic parameter that it
+// ignores; calling it with none is a C++20 extension that clang reports under -Wpedantic
+// (as a GNU extension before clang 19), so this hands it one.
+#define VERLOOM_SKIP(message) QSKIP(message, "")
+
 namespace fixture
 {
 

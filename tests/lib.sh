@@ -36,6 +36,10 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+# Interrupted (by hand, or by a time-out of CTest): clean up all the same.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Starts a private X server and exports DISPLAY.
 start_x() { start_xvfb "$WORK" 1280x1024x24; }
@@ -86,6 +90,19 @@ await_window() {
     WIN=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' | head -n 1)
     [ -n "$WIN" ] && [ "${2:-}" != unfocused ] && xdotool windowfocus --sync "$WIN" 2>/dev/null
     return 0
+}
+
+# await_other_window PID WINDOW: prints the id of a visible window "Verloom" of PID other
+# than WINDOW (a message beside it) once one is mapped, or nothing after 10 s.
+# xdotool search --sync would return at once: WINDOW itself already matches.
+await_other_window() {
+    local tries=0 found
+    while [ "$tries" -lt 100 ]; do
+        found=$(xdotool search --all --onlyvisible --pid "$1" --name '^Verloom$' 2>/dev/null | grep -v "^$2\$" | head -n 1)
+        [ -n "$found" ] && echo "$found" && return 0
+        sleep 0.1
+        tries=$((tries + 1))
+    done
 }
 
 # wait_app [SECONDS]: waits for the program to end; sets APP_STATUS ("timeout" if it did not).

@@ -39,8 +39,8 @@ void AccessibilityTest::rolesAndNames_data()
     QTest::addColumn<QAccessible::Role>("role");
     QTest::addColumn<QString>("spoken");
 
-    // A plain top-level widget is the client area of its window; the title names it.
-    QTest::newRow("window") << "frmVerloom" << QAccessible::Client << "Verloom";
+    // A window to a screen reader (a frame over AT-SPI), named by its title.
+    QTest::newRow("window") << "frmVerloom" << QAccessible::Window << "Verloom";
     QTest::newRow("OK") << "selectCard" << QAccessible::Button << "OK";
     QTest::newRow("frame") << "fraDAQCards" << QAccessible::Grouping << "Ostrel DAQ Cards :";
     QTest::newRow("kind 0") << "cardOpt0" << QAccessible::RadioButton
@@ -49,7 +49,9 @@ void AccessibilityTest::rolesAndNames_data()
                             << "Exacq A/D Cards (CM2110 / CM2210 / CM2220)";
     QTest::newRow("kind 2") << "cardOpt2" << QAccessible::RadioButton
                             << "NI - M Series Cards (PCI-6220 / PCI-6250)";
-    QTest::newRow("bar") << "ProgressBarDAQ" << QAccessible::ProgressBar << "";
+    // The bar is named by the label beside it, with no text of its own on the screen.
+    QTest::newRow("bar") << "ProgressBarDAQ" << QAccessible::ProgressBar
+                         << "Configuring DAQ Card ...";
     QTest::newRow("label") << "lblDAQ" << QAccessible::StaticText << "Configuring DAQ Card ...";
     QTest::newRow("percent") << "lblPercent" << QAccessible::StaticText << "Label1";
 }
@@ -75,7 +77,7 @@ void AccessibilityTest::statesFollowTheWindow()
     frmVerloom window(folderOf(dir));
     window.selectKind(CardKind::ExacqAD);
     window.show();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     QTRY_VERIFY(accessible(window, "selectCard")->state().focused);
@@ -94,6 +96,8 @@ void AccessibilityTest::statesFollowTheWindow()
                 checkedDuringDisplay = true;
                 QVERIFY(accessible(window, "selectCard")->state().invisible);
                 QVERIFY(!bar->state().invisible);
+                // The focus is on the bar, not back on the options.
+                QVERIFY(bar->state().focused);
                 QCOMPARE(bar->valueInterface()->currentValue().toInt(), 40);
                 QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 100);
                 QCOMPARE(accessible(window, "lblPercent")->text(QAccessible::Name),

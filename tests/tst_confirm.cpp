@@ -98,7 +98,7 @@ void ConfirmTest::cleanup()
 void ConfirmTest::showActive()
 {
     window->show();
-    QApplication::setActiveWindow(window.get());
+    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }
 
@@ -167,6 +167,13 @@ void ConfirmTest::otherOptionDuringDisplayChangesNothingStored()
     QSignalSpy configured(window.get(), &frmVerloom::configured);
     confirm([&] { QTest::mouseClick(find("selectCard"), Qt::LeftButton); },
             [&](int value) {
+                // The keyboard is on the bar, not back on the options: an arrow key
+                // changes nothing a screen reader would then read as the selection.
+                if (value == 30) {
+                    QCOMPARE(QApplication::focusWidget(), find("ProgressBarDAQ"));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                    QVERIFY(option(0)->isChecked());
+                }
                 if (value == 50)
                     QTest::mouseClick(option(2), Qt::LeftButton);
             });

@@ -242,7 +242,7 @@ void StoreTest::failedSaveKeepsOldBytes()
     {
         Attribute locked(onDirectory ? dir->path() : path(), attribute);
         if (!locked.ok())
-            QSKIP("chattr is not available or not permitted here");
+            VERLOOM_SKIP("chattr is not available or not permitted here");
 
         const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
         QVERIFY(!result.ok);
@@ -331,7 +331,7 @@ void StoreTest::savesOnlyThroughTheOwnersLink()
         break;
     case LinkCase::OwnersToDevice: // a node like /dev/null, made here
         if (::mknod(targetName.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            QSKIP("mknod is not permitted here");
+            VERLOOM_SKIP("mknod is not permitted here");
         QVERIFY(makeLink(target, path(), By::FolderOwner));
         break;
     case LinkCase::OwnersToDirectory:
@@ -454,7 +454,7 @@ void StoreTest::onlyTheFoldersDefaultAclIsGiven()
     QVERIFY(writeBytes(path(), "EXACQ\r\n"));
     if (QProcess::execute(QStringLiteral("setfacl"),
                           {QStringLiteral("-m"), QStringLiteral("u:65534:rw"), path()}) != 0)
-        QSKIP("setfacl is not installed, or this file system keeps no ACLs");
+        VERLOOM_SKIP("setfacl is not installed, or this file system keeps no ACLs");
     QCOMPARE(namedAclEntries(path()), QStringList({QStringLiteral("user:65534:rw-")}));
     SaveResult result = SaveCardType(CardKind::NiESeries, folder());
     QVERIFY2(result.ok, qPrintable(result.reason));
@@ -553,7 +553,7 @@ void StoreTest::loadNeverWaitsForALease()
     });
     ::signal(SIGIO, SIG_IGN); // the break is signalled to the holder, here this test
     if (::fcntl(holder, F_SETLEASE, F_WRLCK) != 0)
-        QSKIP("file leases are not available here");
+        VERLOOM_SKIP("file leases are not available here");
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(LoadCardType(folder()), None);

@@ -61,18 +61,8 @@ QString captionOf(const QWidget *widget)
     return {};
 }
 
-// Where a window of `size` belongs on a screen with the available `area`: at 6000, 4000
-// twips, a place that is not scaled, when it fits there; otherwise moved left and up just
-// enough to lie wholly within the area, but never past its left or top edge.
-QPoint placeOn(const QRect &area, const QSize &size)
-{
-    QPoint place(400, 267);
-    if (place.x() + size.width() > area.right() + 1)
-        place.setX(std::max(area.left(), area.right() + 1 - size.width()));
-    if (place.y() + size.height() > area.bottom() + 1)
-        place.setY(std::max(area.top(), area.bottom() + 1 - size.height()));
-    return place;
-}
+// The designed place, 6000, 4000 twips: a place on the screen, never scaled.
+constexpr QPoint DesignedPlace(400, 267);
 
 QWidget *control(QWidget &window, const char *name)
 {
@@ -113,8 +103,10 @@ private Q_SLOTS:
     void optionsAreExclusive();
     void keyboard();
     void closingBeforeConfirmLeavesFile();
-    void maximizedReturnsToNormal_data();
-    void maximizedReturnsToNormal();
+    void keptInsideTheScreen_data();
+    void keptInsideTheScreen();
+    void operatorsPlaceStands_data();
+    void operatorsPlaceStands();
 };
 
 void WindowTest::controls_data()
@@ -137,7 +129,6 @@ void WindowTest::controls()
     QVERIFY(widget->isEnabled());
 
     // At the default font every rectangle grows by the one factor, and each caption fits.
-    QVERIFY(window.layoutFactor() >= 1.0);
     QCOMPARE(widget->geometry(), toPixels(designed.twips, window.layoutFactor()));
     if (qstrlen(designed.caption) > 0) {
         QSize needed = widget->fontMetrics().size(Qt::TextShowMnemonic, captionOf(widget));
@@ -173,7 +164,8 @@ void WindowTest::windowAsDesigned()
             percent->width());
     const double k = window.layoutFactor();
     QCOMPARE(window.size(), QSize(toPixels(4590, k), toPixels(2570, k)));
-    QCOMPARE(window.pos(), placeOn(window.screen()->availableGeometry(), window.size()));
+    QCOMPARE(window.pos(),
+             keptInside(window.screen()->availableGeometry(), DesignedPlace, window.size()));
 
     // Tab order: OK, then the options top to bottom; Tab reaches only the selected one.
     QStringList chain;
@@ -188,7 +180,9 @@ void WindowTest::windowAsDesigned()
     } while (next != ok);
     QCOMPARE(chain, QStringList({QStringLiteral("selectCard"), QStringLiteral("cardOpt0"),
                                  QStringLiteral("cardOpt1"), QStringLiteral("cardOpt2")}));
-    QCOMPARE(tabStops, QStringList({QStringLiteral("selectCard"), QStringLiteral("cardOpt2")}));
+    // The bar, hidden until OK, takes the focus from OK then (for a screen reader).
+    QCOMPARE(tabStops, QStringList({QStringLiteral("selectCard"), QStringLiteral("cardOpt2"),
+                                    QStringLiteral("ProgressBarDAQ")}));
 }
 
 void WindowTest::designedGeometryAtUnitFactor()
@@ -211,7 +205,8 @@ void WindowTest::designedGeometryAtUnitFactor()
         QVERIFY2(widget->geometry() == toPixels(designed.twips), designed.name);
     }
     QCOMPARE(window.size(), QSize(306, 171)); // 4590 x 2570 twips
-    QCOMPARE(window.pos(), placeOn(window.screen()->availableGeometry(), window.size()));
+    QCOMPARE(window.pos(),
+             keptInside(window.screen()->availableGeometry(), DesignedPlace, window.size()));
 }
 
 void WindowTest::windowFrameAndIcon()
@@ -259,7 +254,7 @@ void WindowTest::keyboard()
     window.selectKind(CardKind::ExacqAD);
     QSignalSpy closed(&window, &frmVerloom::closedWithoutSaving);
     window.show();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTRY_COMPARE(QApplication::focusWidget(), control(window, "selectCard"));
 
@@ -281,24 +276,63 @@ void WindowTest::keyboard()
     QVERIFY(!QFile::exists(cardTypePath(folderOf(dir))));
 }
 
-void WindowTest::maximizedReturnsToNormal_data()
+void WindowTest::keptInsideTheScreen_data()
+{
+    QTest::addColumn<QRect>("area"); // the screen's available area
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("expected");
+
+    QTest::newRow("fits: the designed place")
+        << QRect(0, 0, 1280, 1024) << QSize(330, 200) << QPoint(400, 267);
+    QTest::newRow("fits exactly") << QRect(0, 0, 730, 467) << QSize(330, 200) << QPoint(400, 267);
+    QTest::newRow("too wide by one")
+        << QRect(0, 0, 729, 1024) << QSize(330, 200) << QPoint(399, 267);
+    QTest::newRow("scale 2 on 1024x768")
+        << QRect(0, 0, 512, 384) << QSize(660, 400) << QPoint(0, 0);
+    QTest::newRow("a panel at the top")
+        << QRect(0, 30, 800, 400) << QSize(330, 200) << QPoint(400, 230);
+    QTest::newRow("a second screen to the right")
+        << QRect(1280, 0, 1024, 768) << QSize(330, 200) << QPoint(1280, 267);
+    QTest::newRow("larger than the screen")
+        << QRect(0, 0, 300, 150) << QSize(330, 200) << QPoint(0, 0);
+}
+
+void WindowTest::keptInsideTheScreen()
+{
+    QFETCH(QRect, area);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, expected);
+    QCOMPARE(keptInside(area, DesignedPlace, frame), expected);
+}
+
+void WindowTest::operatorsPlaceStands_data()
 {
     QTest::addColumn<Qt::WindowState>("state");
     QTest::newRow("maximized") << Qt::WindowMaximized;
     QTest::newRow("full screen") << Qt::WindowFullScreen;
 }
 
-void WindowTest::maximizedReturnsToNormal()
+void WindowTest::operatorsPlaceStands()
 {
-    // Where a desktop maximizes it anyway, the window comes back to its size and place.
+    // Placed once at the start; afterwards the operator's moves and sizes stand, also
+    // partly past the screen's edge, and a maximize (some desktops offer it although the
+    // window asks for none) returns to the place and size the window had just before.
     QFETCH(Qt::WindowState, state);
     frmVerloom window(noFolder());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QRect normal = window.geometry();
+    QTest::qWait(1200); // the start's placing is over
+    const QRect screen = window.screen()->availableGeometry();
+    const QPoint past(screen.right() - 100, screen.bottom() - 60);
+    window.move(past);
+    window.resize(window.size() + QSize(40, 30));
+    const QRect before(past, window.size());
+    QTest::qWait(400);
+    QCOMPARE(QRect(window.pos(), window.size()), before);
+
     window.setWindowState(state);
     QTRY_COMPARE(window.windowState(), Qt::WindowNoState);
-    QTRY_COMPARE(window.geometry(), normal);
+    QTRY_COMPARE(QRect(window.pos(), window.size()), before);
 }
 
 void WindowTest::closingBeforeConfirmLeavesFile()

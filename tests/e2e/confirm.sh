@@ -77,8 +77,7 @@ dir=$(new_install)
 mkdir "$dir/cardtype.txt"
 start_app "$dir"
 xdotool key space
-message=$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$APP_PID" --name '^Verloom$' |
-    grep -v "^$WIN\$" | head -n 1)
+message=$(await_other_window "$APP_PID" "$WIN")
 check "a failed save shows a message" yes "$([ -n "$message" ] && echo yes)"
 if [ -n "$message" ] && [ -n "${VERLOOM_SHOTS:-}" ]; then
     sleep 0.3
@@ -89,6 +88,12 @@ xdotool key Return
 sleep 0.5
 check "the message goes with Return, the window stays" "yes" \
     "$(kill -0 "$APP_PID" 2>/dev/null && xwininfo -id "$WIN" | grep -q IsViewable && echo yes)"
+# The window has the keyboard back, also with no window manager to hand it over: Space
+# presses OK again (and the save fails again).
+xdotool key space
+again=$(await_other_window "$APP_PID" "$WIN")
+check "after the message, the keyboard is the window's again" yes "$([ -n "$again" ] && echo yes)"
+[ -n "$again" ] && xdotool windowfocus --sync "$again" 2>/dev/null && xdotool key Return && sleep 0.3
 "$XPROBE" close "$WIN"
 wait_app
 check "closed after the failure: exit status" 1 "$APP_STATUS"

@@ -2,6 +2,7 @@
 # The Debian package, end to end: built by an ordinary account, checked by lintian,
 # installed, used by two operators in the group ostrel, tampered with by one, removed and
 # purged. Makes its own accounts and removes them, and leaves the machine as it found it.
+#   package.sh [DEB]   with DEB, a package built elsewhere is installed and used instead
 . "$(dirname "$0")/../lib.sh"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null || ! command -v lintian >/dev/null ||
@@ -31,35 +32,50 @@ done
 chmod 755 "$WORK"
 as() { local who=$1; shift; setpriv --reuid="$P$who" --regid="$P$who" --init-groups "$@"; }
 
-# Built by an ordinary account with umask 002, from its own copy of the sources.
-out=$WORK/out
-mkdir "$out"
-cp -r "$ROOT/CMakeLists.txt" "$ROOT/app" "$ROOT/store" "$ROOT/packaging" "$out/"
-chown -R "${P}builder" "$out"
-as builder bash -c 'umask 002 && cd "$1" && cmake -S . -B build -G Ninja -DBUILD_TESTING=OFF >/dev/null &&
-    cmake --build build >/dev/null && cd build && cpack -G DEB' _ "$out" >"$WORK/cpack.log" 2>&1
-deb=$(ls "$out"/build/verloom_*_*.deb 2>/dev/null | head -n 1)
-if [ -z "$deb" ]; then
-    fail "cpack -G DEB builds verloom_<version>_<arch>.deb"
-    cat "$WORK/cpack.log"
-    finish
-    exit
-fi
-pass "cpack -G DEB builds $(basename "$deb")"
-dpkg-deb -c "$deb" >"$WORK/contents"
-echo "     contents:"
-sed 's/^/       /' "$WORK/contents"
-check "no entry owned by the builder" "" "$(awk '$2 != "root/root" {print}' "$WORK/contents")"
-check "no folder the builder's umask left group-writable" "" "$(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print}' "$WORK/contents")"
-check "/opt as every system has it" "drwxr-xr-x root/root" "$(awk '$6 == "./opt/" {print $1, $2}' "$WORK/contents")"
+if [ -n "${1:-}" ]; then
+    # A package built elsewhere (on another release), installed as an administrator would.
+    deb=$1
+    pass "the package to install: $(basename "$deb")"
+    apt-get install -y -q --no-download "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+else
+    # Built by an ordinary account with umask 002, from its own copy of the sources.
+    out=$WORK/out
+    mkdir "$out"
+    cp -r "$ROOT/CMakeLists.txt" "$ROOT/app" "$ROOT/store" "$ROOT/packaging" "$out/"
+    chown -R "${P}builder" "$out"
+    as builder bash -c 'umask 002 && cd "$1" && cmake -S . -B build -G Ninja -DBUILD_TESTING=OFF >/dev/null &&
+        cmake --build build >/dev/null && cd build && cpack -G DEB' _ "$out" >"$WORK/cpack.log" 2>&1
+    deb=$(ls "$out"/build/verloom_*_*.deb 2>/dev/null | head -n 1)
+    if [ -z "$deb" ]; then
+        fail "cpack -G DEB builds verloom_<version>_<arch>.deb"
+        cat "$WORK/cpack.log"
+        finish
+        exit
+    fi
+    pass "cpack -G DEB builds $(basename "$deb")"
+    dpkg-deb -c "$deb" >"$WORK/contents"
+    echo "     contents:"
+    sed 's/^/       /' "$WORK/contents"
+    check "no entry owned by the builder" "" "$(awk '$2 != "root/root" {print}' "$WORK/contents")"
+    check "no folder the builder's umask left group-writable" "" "$(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print}' "$WORK/contents")"
+    check "/opt as every system has it" "drwxr-xr-x root/root" "$(awk '$6 == "./opt/" {print $1, $2}' "$WORK/contents")"
 
-lintian --tag-display-limit 0 "$deb" >"$WORK/lintian" 2>&1
-echo "     lintian:"
-sed 's/^/       /' "$WORK/lintian"
-check "lintian: no errors" "" "$(grep '^E:' "$WORK/lintian")"
+    lintian --display-info --tag-display-limit 0 "$deb" >"$WORK/lintian" 2>&1
+    echo "     lintian:"
+    sed 's/^/       /' "$WORK/lintian"
+    check "lintian: no errors" "" "$(grep '^E:' "$WORK/lintian")"
+    check "lintian: no warnings" "" "$(grep '^W:' "$WORK/lintian")"
+    # Hardened as Debian's own packages: position-independent, relocations read-only and
+    # bound at start, the stack protected (fortified too: see the package's override).
+    check "lintian: hardened" "" "$(grep -o 'hardening-[a-z-]*' "$WORK/lintian")"
+    dpkg-deb -x "$deb" "$WORK/unpacked"
+    check "hardened: PIE, RELRO, BIND_NOW, stack protector" "DYN GNU_RELRO BIND_NOW __stack_chk_fail" \
+        "$(readelf -hld "$WORK/unpacked/opt/ostrel/verloom" | awk '/Type:/ {print $2} $1 == "GNU_RELRO" {print $1}
+            /\(FLAGS\)/ && /BIND_NOW/ {print "BIND_NOW"}' | tr '\n' ' ')$(nm -D "$WORK/unpacked/opt/ostrel/verloom" | awk '$2 ~ /^__stack_chk_fail@/ {print $2}' | sed 's/@.*//')"
+    dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+fi
 
 # Installed: the layout and its owners.
-dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
 check "installed" "install ok installed" "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null)"
 while read -r path expected; do
     check "layout: $path" "$expected" "$(stat -c '%U:%G %a %F' "$path" 2>&1)"

@@ -9,6 +9,22 @@ import time
 import pyatspi
 
 KEPT = (pyatspi.STATE_CHECKED, pyatspi.STATE_FOCUSED, pyatspi.STATE_SHOWING)
+# Roles by their constants, printed under names of our own: at-spi2-core renames them
+# (a push button is "button" from 2.56 on).
+ROLES = {
+    pyatspi.ROLE_APPLICATION: "application",
+    pyatspi.ROLE_FRAME: "frame",
+    pyatspi.ROLE_FILLER: "filler",
+    pyatspi.ROLE_PUSH_BUTTON: "push button",
+    pyatspi.ROLE_PANEL: "panel",
+    pyatspi.ROLE_RADIO_BUTTON: "radio button",
+    pyatspi.ROLE_PROGRESS_BAR: "progress bar",
+    pyatspi.ROLE_LABEL: "label",
+}
+
+
+def role(acc):
+    return ROLES.get(acc.getRole(), "role %d" % acc.getRole())
 
 
 def walk(acc, depth=0):
@@ -18,26 +34,26 @@ def walk(acc, depth=0):
         value = " value=%g" % acc.queryValue().currentValue
     except NotImplementedError:
         pass
-    print("%s%s|%s|%s%s" % ("  " * depth, acc.getRoleName(), acc.name, ",".join(states), value))
+    print("%s%s|%s|%s%s" % ("  " * depth, role(acc), acc.name, ",".join(states), value))
     for i in range(acc.childCount):
         walk(acc.getChildAtIndex(i), depth + 1)
 
 
-def find(acc, role):
-    if acc.getRoleName() == role:
+def find(acc, wanted):
+    if acc.getRole() == wanted:
         return acc
     for i in range(acc.childCount):
-        found = find(acc.getChildAtIndex(i), role)
+        found = find(acc.getChildAtIndex(i), wanted)
         if found:
             return found
     return None
 
 
 def press(app):
-    bar = find(app, "progress bar")
+    bar = find(app, pyatspi.ROLE_PROGRESS_BAR)
     before = bar.queryValue().currentValue
     try:
-        find(app, "push button").queryAction().doAction(0)
+        find(app, pyatspi.ROLE_PUSH_BUTTON).queryAction().doAction(0)
     except Exception as error:  # a refused press is as good as one that does nothing
         print("press refused: %s" % error, file=sys.stderr)
     time.sleep(0.3)

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The window's controls as a screen reader reads them, over AT-SPI on a private bus.
 VERLOOM_BIN=$1
+# On a private session bus of its own, entered before the harness makes its work folder
+# (which it removes when this shell ends).
+if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
+    VERLOOM_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 . "$(dirname "$0")/../lib.sh"
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    if ! command -v dbus-run-session >/dev/null || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
-        skip "screen reader: dbus-run-session or pyatspi is not installed"
-        finish
-        exit
-    fi
-    exec dbus-run-session -- bash "$0" "$@"
+if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+    skip "screen reader: dbus-run-session or pyatspi is not installed"
+    finish
+    exit
 fi
 start_x
 # The launcher and its bus end with the private session bus, which dbus-run-session ends.
@@ -20,13 +22,13 @@ printf 'EXACQ\r\n' >"$dir/cardtype.txt"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_app "$dir"
 sleep 0.5
 expected='application|verloom|showing
-  filler|Verloom|showing
+  frame|Verloom|showing
     push button|OK|focused,showing
     panel|Ostrel DAQ Cards :|showing
       radio button|NI - E Series Card (PCI-6034E)|showing
       radio button|Exacq A/D Cards (CM2110 / CM2210 / CM2220)|checked,showing
       radio button|NI - M Series Cards (PCI-6220 / PCI-6250)|showing
-    progress bar|| value=0
+    progress bar|Configuring DAQ Card ...| value=0
     label|Configuring DAQ Card ...|
     label|Label1|'
 check "the window as a screen reader reads it" "$expected" "$($READ 2>/dev/null)"
@@ -36,8 +38,8 @@ xdotool key space
 sleep 1
 during=$($READ 2>/dev/null)
 check "during the display, OK is not shown" "    push button|OK|" "$(echo "$during" | grep 'push button')"
-check "during the display, the bar is shown with a value" yes \
-    "$(echo "$during" | awk -F'value=' '/progress bar\|\|showing/ && $2 > 0 && $2 <= 100 {print "yes"}')"
+check "during the display, the bar is shown, named, focused, with a value" yes \
+    "$(echo "$during" | awk -F'value=' '/progress bar\|Configuring DAQ Card \.\.\.\|focused,showing/ && $2 > 0 && $2 <= 100 {print "yes"}')"
 check "during the display, the percent label is read" yes \
     "$(echo "$during" | grep -q -E 'label\|[0-9]+  %  completed\|showing' && echo yes)"
 # Pressing the hidden OK through its action starts nothing again: the bar runs on.

@@ -1,0 +1,140 @@
+#include "Placement.h"
+
+#include "Geometry.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace
+{
+
+constexpr Qt::WindowStates Enlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+// How long after the first show the frame may still change (a window manager frames
+// the window, then tells its margins).
+constexpr int SettleMs = 1000;
+// A desktop's maximize arrives as a move and a resize, then the state: what was seen
+// within this time before the state is the maximize's own doing, not the operator's.
+constexpr qint64 OwnDoingMs = 250;
+constexpr int KeptPlaces = 8;
+
+} // namespace
+
+Placement::Placement(QWidget *window_, QRect designed_)
+    : QObject(window_), window(window_), designed(designed_)
+{
+    clock.start();
+    settled.setSingleShot(true);
+    settled.setInterval(SettleMs);
+    connect(&settled, &QTimer::timeout, this, [this] { placing = false; });
+    // Back from maximized, the manager puts the frame where it likes, and the frame's
+    // margins come back only later: the window is held at its place until it stays there.
+    restoring.setInterval(50);
+    connect(&restoring, &QTimer::timeout, this, [this] {
+        if (this->window->windowState() & Enlarged)
+            return;
+        if (this->window->pos() != restoreTo.topLeft()) {
+            restoringTicks = 0;
+            this->window->move(restoreTo.topLeft());
+        }
+        if (++restoringTicks >= 4 || clock.elapsed() > restoreStarted + SettleMs)
+            restoring.stop();
+    });
+    window->installEventFilter(this);
+}
+
+QPoint Placement::onScreen(QPoint wanted, QSize client) const
+{
+    const QScreen *screen = QGuiApplication::screenAt(wanted);
+    if (!screen)
+        screen = window->screen();
+    // The frame's margins are known only once a window manager has framed the window.
+    const QSize frame = client + window->frameGeometry().size() - window->geometry().size();
+    return keptInside(screen->availableGeometry(), wanted, frame);
+}
+
+void Placement::placeAtStart()
+{
+    window->resize(designed.size());
+    const QPoint place = onScreen(designed.topLeft(), designed.size());
+    if (place != window->pos())
+        window->move(place);
+}
+
+bool Placement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != window)
+        return false;
+    switch (event->type()) {
+    case QEvent::Show:
+        if (!settled.isActive() && seen.isEmpty()) {
+            placing = true;
+            settled.start();
+            placeAtStart(); // where the platform knows the frame by now, with the frame
+            if (QWindow *handle = window->windowHandle())
+                connect(handle, &QWindow::screenChanged, this, [this] {
+                    const QPoint place = onScreen(window->pos(), window->size());
+                    if (place != window->pos())
+                        window->move(place);
+                });
+        }
+        remember();
+        break;
+    case QEvent::Move:
+        // Until the frame is known, its margins can still push the window past an edge.
+        if (placing && !(window->windowState() & Enlarged) && !restoring.isActive())
+            placeAtStart();
+        remember();
+        break;
+    case QEvent::Resize:
+        remember();
+        break;
+    case QEvent::WindowStateChange:
+        if (window->windowState() & Enlarged)
+            undoMaximize();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Placement::remember()
+{
+    if (!window->isVisible() || window->windowState() & Enlarged)
+        return;
+    const QRect now(window->pos(), window->size());
+    if (!seen.isEmpty() && seen.last().rect == now)
+        return;
+    seen.append({now, clock.elapsed()});
+    if (seen.size() > KeptPlaces)
+        seen.removeFirst();
+}
+
+QRect Placement::before() const
+{
+    // The newest place that came before the maximize began; with none, the start's.
+    const qint64 began = clock.elapsed() - OwnDoingMs;
+    for (auto it = seen.crbegin(); it != seen.crend(); ++it)
+        if (it->at <= began)
+            return it->rect;
+    return seen.isEmpty() ? QRect(onScreen(designed.topLeft(), designed.size()), designed.size())
+                          : seen.first().rect;
+}
+
+void Placement::undoMaximize()
+{
+    // Some desktops maximize although the window asks them not to: a screen-sized window
+    // with the controls in a corner helps nobody, so it returns to where it was.
+    restoreTo = before();
+    QTimer::singleShot(0, this, [this] {
+        window->setWindowState(window->windowState() & ~Enlarged);
+        window->resize(restoreTo.size());
+        window->move(restoreTo.topLeft());
+        restoringTicks = 0;
+        restoreStarted = clock.elapsed();
+        restoring.start();
+    });
+}
