@@ -1,16 +1,18 @@
 #pragma once
 
-// Helpers shared by the tests that put things where the card-type file goes.
+// Helpers shared by the tests that put things where the card-type file goes, and a wait.
 
 #include "CardTypeFile.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <optional>
 
@@ -21,6 +23,20 @@
 
 namespace fixture
 {
+
+// Handles events until `done()` holds, for `ms` at most; whether it held. (Qt's QTRY_
+// macros do the same, but Qt 6.8's narrow a 64-bit count inside the caller's code.)
+template <typename Predicate> bool eventually(Predicate done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
 
 // Writes `bytes` as the whole file; false when that failed, so a setup can fail its test.
 [[nodiscard]] inline bool writeBytes(const QString &path, const QByteArray &bytes)

@@ -19,13 +19,29 @@ started() { STARTED+=("$1"); }
 # at_exit COMMAND: runs COMMAND (a string for eval) on exit.
 at_exit() { AT_EXIT=("$1" "${AT_EXIT[@]}"); }
 
-# Signals PID only while it is a child of this shell (or subshell): never a process that
-# took over its number.
+# Ends PID, and first the processes it started in turn (a bus launcher's bus), only while
+# PID is a child of this shell (or subshell): never a process that took over its number.
 end_child() {
     local ppid
     ppid=$(awk '{print $4}' "/proc/$1/stat" 2>/dev/null)
-    [ "$ppid" = "$BASHPID" ] && kill -KILL "$1" 2>/dev/null && wait "$1" 2>/dev/null
+    [ "$ppid" = "$BASHPID" ] || return 0
+    kill -STOP "$1" 2>/dev/null # it starts nothing more while its own are ended
+    end_descendants "$1"
+    kill -KILL "$1" 2>/dev/null
+    kill -CONT "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
     return 0
+}
+# Ends every process below PID, deepest first; PID itself is stopped, so none of them
+# can be replaced by another process in the meantime (they stay its children).
+end_descendants() {
+    local child
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+        kill -STOP "$child" 2>/dev/null
+        end_descendants "$child"
+        kill -KILL "$child" 2>/dev/null
+        kill -CONT "$child" 2>/dev/null
+    done
 }
 
 cleanup() {

@@ -80,7 +80,7 @@ void AccessibilityTest::statesFollowTheWindow()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    QTRY_VERIFY(accessible(window, "selectCard")->state().focused);
+    QVERIFY(eventually([&] { return accessible(window, "selectCard")->state().focused; }));
     QVERIFY(accessible(window, "cardOpt1")->state().checked);
     QVERIFY(!accessible(window, "cardOpt2")->state().checked);
     QVERIFY(accessible(window, "ProgressBarDAQ")->state().invisible);

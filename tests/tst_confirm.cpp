@@ -193,7 +193,8 @@ void ConfirmTest::closingDuringDisplayHidesAndEndsOnTime()
         [&] {
             // Alt+O clicks the button with a short press animation, after the key event.
             QTest::keyClick(window.get(), Qt::Key_O, Qt::AltModifier);
-            QTRY_COMPARE_WITH_TIMEOUT(configured.count(), 1, 10000);
+            QVERIFY(eventually([&] { return configured.count() > 0; }, 10000));
+            QCOMPARE(configured.count(), 1);
         },
         [&](int value) {
             if (value == 30) {
@@ -224,7 +225,7 @@ void ConfirmTest::pressingTheHiddenButtonDoesNothing()
         [&] {
             // The press animates the click, which comes after the action returns.
             ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            QTRY_VERIFY_WITH_TIMEOUT(configured.count() > 0, 10000);
+            QVERIFY(eventually([&] { return configured.count() > 0; }, 10000));
             QTest::qWait(300); // a second sequence would be under way by now
         },
         [&](int value) {
@@ -291,7 +292,8 @@ void ConfirmTest::failedSaveIsReportedAndNoDisplayRuns()
     QString title;
     QString text;
     QTimer::singleShot(0, this, [&] {
-        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        QVERIFY(eventually(
+            [] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         title = box->windowTitle();
         text = box->text();

@@ -491,7 +491,7 @@ void StoreTest::neverReportsAnotherAccountsFile()
         if (watcher.joinable())
             watcher.join();
     });
-    QTRY_VERIFY(watching || stop);
+    QVERIFY(eventually([&] { return watching || stop; }));
     int refused = 0;
     for (int attempt = 0; attempt < 10; ++attempt) {
         QVERIFY(writeBytes(own, "NI\r\n"));

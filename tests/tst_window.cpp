@@ -256,7 +256,8 @@ void WindowTest::keyboard()
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTRY_COMPARE(QApplication::focusWidget(), control(window, "selectCard"));
+    QVERIFY(
+        eventually([&] { return QApplication::focusWidget() == control(window, "selectCard"); }));
 
     // Tab enters the group at the selected option, not at the top one.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -331,8 +332,9 @@ void WindowTest::operatorsPlaceStands()
     QCOMPARE(QRect(window.pos(), window.size()), before);
 
     window.setWindowState(state);
-    QTRY_COMPARE(window.windowState(), Qt::WindowNoState);
-    QTRY_COMPARE(QRect(window.pos(), window.size()), before);
+    QVERIFY(eventually([&] { return window.windowState() == Qt::WindowNoState; }));
+    eventually([&] { return QRect(window.pos(), window.size()) == before; });
+    QCOMPARE(QRect(window.pos(), window.size()), before);
 }
 
 void WindowTest::closingBeforeConfirmLeavesFile()

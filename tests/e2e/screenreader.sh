@@ -13,8 +13,8 @@ if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! /usr/bin/python3 -c 'import pyatspi' 2
     exit
 fi
 start_x
-# The launcher and its bus end with the private session bus, which dbus-run-session ends.
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
+started $! # with the accessibility bus it starts
 READ="timeout 30 /usr/bin/python3 $(dirname "$0")/screenreader.py"
 
 dir=$(new_install)

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# What a blind operator hears: the real Orca screen reader on a private D-Bus session and
+# AT-SPI bus, its speech read from its debug log, the program driven with key presses.
+VERLOOM_BIN=$1
+# On a private session bus of its own, entered before the harness makes its work folder
+# (which it removes when this shell ends).
+if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
+    VERLOOM_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+. "$(dirname "$0")/../lib.sh"
+if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! command -v orca >/dev/null; then
+    skip "Orca: dbus-run-session or orca is not installed"
+    finish
+    exit
+fi
+start_x
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+started $!
+export HOME=$WORK/home
+mkdir -p "$HOME"
+SPOKEN=$WORK/orca.log
+# Orca writes its debug log through a buffer, except to a terminal: it gets one of its
+# own (script), which passes each line on to the log as it comes.
+script --quiet --flush --command "orca --replace --debug-file=/dev/tty --user-prefs='$WORK/orca-prefs'" \
+    "$SPOKEN" </dev/null >/dev/null 2>&1 &
+started $!
+
+# What Orca has said since line MARK of its log, one utterance a line.
+# (An utterance of several lines counts by its first.)
+said_since() { tail -n +"$(($1 + 1))" "$SPOKEN" 2>/dev/null | sed -n "s/.*SPEECH OUTPUT: '\\([^']*\\).*/\\1/p"; }
+mark() { wc -l <"$SPOKEN" 2>/dev/null || echo 0; }
+# hear NAME MARK TEXT...: each TEXT (a fixed string) is said after MARK, within 30 s.
+hear() {
+    local name=$1 since=$2 text tries
+    shift 2
+    for text in "$@"; do
+        tries=0
+        until said_since "$since" | grep -q -F -- "$text" || [ "$tries" -ge 300 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        check "$name: Orca says \"$text\"" yes "$(said_since "$since" | grep -q -F -- "$text" && echo yes ||
+            { echo no, it said:; said_since "$since"; } | tr '\n' '|')"
+    done
+}
+hear "Orca started" 0 "Screen reader on."
+
+# The stored card, found by Tab, then confirmed.
+dir=$(new_install)
+printf 'EXACQ\r\n' >"$dir/cardtype.txt"
+since=$(mark)
+# Started as from a launcher: the window takes the keyboard itself.
+"$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
+await_window $! unfocused
+hear "start" "$since" "Verloom frame." "OK push button."
+since=$(mark)
+xdotool key Tab
+hear "Tab" "$since" "Exacq A/D Cards (CM2110 / CM2210 / CM2220)" "selected radio button"
+xdotool key Tab
+sleep 0.5
+since=$(mark)
+xdotool key space
+hear "Space on OK" "$since" "Configuring DAQ Card ..."
+check "Space on OK: with a percentage" yes \
+    "$(said_since "$since" | grep -q -E '^Configuring DAQ Card \.\.\. [0-9]+ percent\.$' && echo yes)"
+check "Space on OK: the options are not read again" "" \
+    "$(said_since "$since" | grep -F -e 'radio button' -e 'Ostrel DAQ Cards')"
+wait_app
+check "confirmed: exit status" 0 "$APP_STATUS"
+
+# A save that fails: the message is read out.
+dir=$(new_install)
+mkdir "$dir/cardtype.txt"
+"$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
+await_window $! unfocused
+sleep 0.5
+since=$(mark)
+xdotool key space
+hear "failed save" "$since" "The card type could not be saved to"
+finish
