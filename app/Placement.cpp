@@ -73,12 +73,17 @@ bool Placement::eventFilter(QObject *watched, QEvent *event)
             placing = true;
             settled.start();
             placeAtStart(); // where the platform knows the frame by now, with the frame
-            if (QWindow *handle = window->windowHandle())
+            if (QWindow *handle = window->windowHandle()) {
+                // Qt writes a base size the window was never given into its size hints
+                // as -1 by -1, scaled with the screen (-2 by -2 at scale 2), and fluxbox
+                // then makes the window 65534 pixels wide. Set here, before it is mapped.
+                handle->setBaseSize(QSize(0, 0));
                 connect(handle, &QWindow::screenChanged, this, [this] {
                     const QPoint place = onScreen(window->pos(), window->size());
                     if (place != window->pos())
                         window->move(place);
                 });
+            }
         }
         remember();
         break;
@@ -94,6 +99,8 @@ bool Placement::eventFilter(QObject *watched, QEvent *event)
     case QEvent::WindowStateChange:
         if (window->windowState() & Enlarged)
             undoMaximize();
+        if (window->windowState() & Qt::WindowMinimized)
+            undoMinimize();
         break;
     default:
         break;
@@ -122,6 +129,17 @@ QRect Placement::before() const
             return it->rect;
     return seen.isEmpty() ? QRect(onScreen(designed.topLeft(), designed.size()), designed.size())
                           : seen.first().rect;
+}
+
+void Placement::undoMinimize()
+{
+    // Nor does it ask to be minimized: on a desktop without a task bar (plain openbox)
+    // a minimized window is lost for good, its choice not made. It comes back at once.
+    QTimer::singleShot(0, this, [this] {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->activateWindow();
+    });
 }
 
 void Placement::undoMaximize()

@@ -12,7 +12,8 @@ class QWidget;
 // or moved just enough to lie wholly on the screen where it would not fit there (once
 // the frame is known, and again when the window lands on another screen). Afterwards
 // the operator's moves and sizes stand. A maximize or full screen, which the window never
-// asks for, is undone at once, back to the place and size it had just before.
+// asks for, is undone at once, back to the place and size it had just before; so is a
+// minimize, which some window managers offer whatever the window asks for.
 class Placement : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ protected:
 private:
     void remember();
     void undoMaximize();
+    void undoMinimize();
     QRect before() const;
 
     struct Seen {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program on the desktops operators use: no window manager (a kiosk session),
-# openbox and icewm, on a 1280x1024 and a 1024x768 screen at scale 1 and 2; and a Wayland
-# session (weston) with Xwayland. Nothing gives the window the keyboard or moves the
-# pointer over it but the program itself.
+# openbox, icewm, KWin and fluxbox, on a 1280x1024 and a 1024x768 screen at scale 1, 1.25,
+# 1.5 and 2; and a Wayland session (weston) with Xwayland. Nothing gives the window the
+# keyboard or moves the pointer over it but the program itself.
 VERLOOM_BIN=$1
 . "$(dirname "$0")/../lib.sh"
 
@@ -19,6 +19,13 @@ start_desktop() {
     case $1 in
     openbox) openbox --sm-disable >/dev/null 2>&1 & ;;
     icewm) icewm >/dev/null 2>&1 & ;;
+    # Without compositing (no OpenGL here), on a session bus of its own.
+    kwin_x11) KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >/dev/null 2>&1 & ;;
+    # A plain background: its wallpaper helper would otherwise open a message window.
+    fluxbox)
+        printf 'background: none\n' >"$dir/overlay"
+        printf 'session.styleOverlay: %s\n' "$dir/overlay" >"$dir/init"
+        fluxbox -rc "$dir/init" >/dev/null 2>&1 & ;;
     esac
     DESKTOP_PIDS+=("$!")
     started "$!"
@@ -39,6 +46,17 @@ frame() {
     echo $((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))
 }
 
+# drag WIN DX DY: drags the window by its title bar, as an operator's hand does.
+drag() {
+    local x y w h
+    read -r x y w h <<<"$(frame "$1")"
+    x=$((x + w / 3)) y=$((y + 6))
+    xdotool mousemove "$x" "$y" sleep 0.2 mousedown 1 sleep 0.2 \
+        mousemove $((x + $2 / 2)) $((y + $3 / 2)) sleep 0.2 \
+        mousemove $((x + $2)) $((y + $3)) sleep 0.3 mouseup 1
+    sleep 1
+}
+
 # run KEYS...: a fresh program folder, started without any help to the keyboard; presses
 # KEYS and waits for the end. Sets DIR.
 run() {
@@ -51,7 +69,7 @@ run() {
 }
 
 # The table: each desktop, each check.
-for desktop in none openbox icewm; do
+for desktop in none openbox icewm kwin_x11; do
     if [ "$desktop" != none ] && ! command -v "$desktop" >/dev/null; then
         skip "$desktop: not installed"
         continue
@@ -69,21 +87,42 @@ for desktop in none openbox icewm; do
     await_window $! unfocused
     sleep 0.3
     check "$desktop: the frame's corner at 6000, 4000 twips" "400 267" "$(frame "$WIN" | cut -d' ' -f1,2)"
+    # A close box and a resizable border, nothing more: Motif functions move, resize and
+    # close; decorations border, resize handles, title and menu. (openbox and KWin offer
+    # minimize and maximize all the same: they ignore those two hints on purpose.)
+    check "$desktop: asks for a close box and a sizable border only" "0x3, 0x26, 0x1e, 0x0, 0x0" \
+        "$(xprop -id "$WIN" _MOTIF_WM_HINTS | sed -n 's/.*= //p')"
     if [ "$desktop" != none ]; then
-        before=$(frame "$WIN")
-        wmctrl -i -r "$WIN" -b add,maximized_vert,maximized_horz
+        # A minimize is undone: with no task bar the window would be lost for good.
+        xdotool windowminimize "$WIN"
         sleep 1
-        check "$desktop: a maximize request undone" "$before" "$(frame "$WIN")"
+        check "$desktop: a minimize undone" IsViewable "$(xwininfo -id "$WIN" | awk '/Map State/ {print $3}')"
+        # The operator's drag of the title bar stands; a maximize or full screen returns
+        # there, not to the designed place.
+        drag "$WIN" -250 -150
+        before=$(frame "$WIN")
+        check "$desktop: dragged, it stays" "150 117" "$(echo "$before" | cut -d' ' -f1,2)"
+        wmctrl -i -r "$WIN" -b add,maximized_vert,maximized_horz
+        sleep 1.5
+        check "$desktop: a maximize request undone, back where it was" "$before" "$(frame "$WIN")"
         check "$desktop: ... and not maximized" "" "$(xprop -id "$WIN" _NET_WM_STATE | grep -o MAXIMIZED)"
         wmctrl -i -r "$WIN" -b add,fullscreen
-        sleep 1
-        check "$desktop: a full-screen request undone" "$before" "$(frame "$WIN")"
+        sleep 1.5
+        check "$desktop: a full-screen request undone, back where it was" "$before" "$(frame "$WIN")"
+        # Dragged partly past the screen's edge, it stays there too.
+        drag "$WIN" 950 783
+        read -r x y w h <<<"$(frame "$WIN")"
+        check "$desktop: dragged partly past the edge, it stays" yes \
+            "$([ "$x" -gt $((1280 - w)) ] && [ "$y" -gt $((1024 - h)) ] && echo yes || echo "no: $x $y")"
+        xdotool key space
+        wait_app
+        check "$desktop: after all that, Space confirms" 0 "$APP_STATUS"
     fi
     end_child "$APP_PID"
     stop_desktop
 
     # Dense and small screens: the whole window with its frame on the screen.
-    [ "$desktop" = icewm ] && continue
+    [ "$desktop" = icewm ] || [ "$desktop" = kwin_x11 ] && continue
     for screen in 1280x1024 1024x768; do
         start_desktop "$desktop" "$screen"
         dir=$(new_install)
@@ -99,6 +138,27 @@ for desktop in none openbox icewm; do
         stop_desktop
     done
 done
+
+# fluxbox at fractional scales: Qt's size hints for a base size never set (-1 by -1, -2
+# by -2 at scale 2) once made it 65534 pixels wide there, with no key reaching it.
+if ! command -v fluxbox >/dev/null; then
+    skip "fluxbox: not installed"
+else
+    for scale in 1.25 1.5 2; do
+        start_desktop fluxbox 1280x1024
+        dir=$(new_install)
+        QT_SCALE_FACTOR=$scale "$dir/verloom" >/dev/null 2>&1 &
+        await_window $! unfocused
+        sleep 0.5
+        read -r x y w h <<<"$(frame "$WIN")"
+        check "fluxbox at scale $scale: its size, wholly on the screen" yes \
+            "$([ "$w" -lt 1280 ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] && echo yes || echo "no: $x $y $w $h")"
+        xdotool key space
+        wait_app
+        check "fluxbox at scale $scale: Space confirms" "0 M N I \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
+        stop_desktop
+    done
+fi
 
 # A Wayland session with Xwayland: the program runs as an X11 client, asking for its
 # place; with the platform chosen by hand it runs natively.
@@ -126,13 +186,26 @@ else
         plugin=$(grep -o 'libq[a-z-]*\.so' "/proc/$pid/maps" 2>/dev/null | grep -E 'libqxcb|libqwayland' | sort -u | tr '\n' ' ')
         windows=$(xwininfo -root -tree 2>/dev/null | grep -c '"Verloom": ("verloom"')
         win=$(xwininfo -root -tree 2>/dev/null | awk '/"Verloom": \("verloom"/ {print $1; exit}')
-        echo "$plugin$windows$([ -n "$win" ] && xprop -id "$win" WM_NORMAL_HINTS | grep -o 'user specified location.*' | sed 's/^/, /')"
+        echo "$plugin$windows$([ -n "$win" ] && asked_for "$win")"
         end_child "$pid"
         # Gone from the X server before the next start.
         for _ in $(seq 50); do xwininfo -root -tree 2>/dev/null | grep -q '"Verloom": ("verloom"' || break; sleep 0.1; done
     }
+    # asked_for WIN: ", asks for 400, 267" where the window asked for that place for
+    # itself (a Qt that had not learnt the frame yet, as 6.4) or for its frame (6.8: the
+    # place asked for less the window's offset in the frame); else what it asked for.
+    asked_for() {
+        local x y dx dy
+        read -r x y <<<"$(xprop -id "$1" WM_NORMAL_HINTS | sed -n 's/.*user specified location: \([0-9-]*\), \([0-9-]*\).*/\1 \2/p')"
+        read -r dx dy <<<"$(xwininfo -id "$1" | awk '/Relative upper-left X/ {x=$NF} /Relative upper-left Y/ {y=$NF} END {print x, y}')"
+        if [ "$x $y" = "400 267" ] || [ "$((x - dx)) $((y - dy))" = "400 267" ]; then
+            echo ", asks for 400, 267"
+        else
+            echo ", asks for $x, $y (in its frame at $dx, $dy)"
+        fi
+    }
     check "weston: through Xwayland, an X11 window asking for its place" \
-        "libqxcb.so 1, user specified location: 400, 267" "$(platform)"
+        "libqxcb.so 1, asks for 400, 267" "$(platform)"
     check "weston: QT_QPA_PLATFORM=wayland stands" "libqwayland-generic.so 0" "$(platform QT_QPA_PLATFORM=wayland)"
     check "weston: -platform wayland stands" "libqwayland-generic.so 0" "$(platform -- -platform wayland)"
     unset DISPLAY

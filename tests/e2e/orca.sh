@@ -29,21 +29,23 @@ started $!
 # (An utterance of several lines counts by its first.)
 said_since() { tail -n +"$(($1 + 1))" "$SPOKEN" 2>/dev/null | sed -n "s/.*SPEECH OUTPUT: '\\([^']*\\).*/\\1/p"; }
 mark() { wc -l <"$SPOKEN" 2>/dev/null || echo 0; }
-# hear NAME MARK TEXT...: each TEXT (a fixed string) is said after MARK, within 30 s.
+# hear NAME MARK PATTERN...: something matching each PATTERN (grep -E) is said after MARK,
+# within 30 s. (Orca's wording moves between releases: "OK push button." in Orca 43,
+# "OK button." in Debian 13's.)
 hear() {
     local name=$1 since=$2 text tries
     shift 2
     for text in "$@"; do
         tries=0
-        until said_since "$since" | grep -q -F -- "$text" || [ "$tries" -ge 300 ]; do
+        until said_since "$since" | grep -q -E -- "$text" || [ "$tries" -ge 300 ]; do
             sleep 0.1
             tries=$((tries + 1))
         done
-        check "$name: Orca says \"$text\"" yes "$(said_since "$since" | grep -q -F -- "$text" && echo yes ||
+        check "$name: Orca says /$text/" yes "$(said_since "$since" | grep -q -E -- "$text" && echo yes ||
             { echo no, it said:; said_since "$since"; } | tr '\n' '|')"
     done
 }
-hear "Orca started" 0 "Screen reader on."
+hear "Orca started" 0 "^Screen reader on"
 
 # The stored card, found by Tab, then confirmed.
 dir=$(new_install)
@@ -52,15 +54,15 @@ since=$(mark)
 # Started as from a launcher: the window takes the keyboard itself.
 "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
 await_window $! unfocused
-hear "start" "$since" "Verloom frame." "OK push button."
+hear "start" "$since" "^Verloom frame" "^OK (push )?button"
 since=$(mark)
 xdotool key Tab
-hear "Tab" "$since" "Exacq A/D Cards (CM2110 / CM2210 / CM2220)" "selected radio button"
+hear "Tab" "$since" "Exacq A/D Cards \(CM2110 / CM2210 / CM2220\)" "selected radio button"
 xdotool key Tab
 sleep 0.5
 since=$(mark)
 xdotool key space
-hear "Space on OK" "$since" "Configuring DAQ Card ..."
+hear "Space on OK" "$since" "^Configuring DAQ Card \.\.\."
 check "Space on OK: with a percentage" yes \
     "$(said_since "$since" | grep -q -E '^Configuring DAQ Card \.\.\. [0-9]+ percent\.$' && echo yes)"
 check "Space on OK: the options are not read again" "" \
@@ -76,5 +78,5 @@ await_window $! unfocused
 sleep 0.5
 since=$(mark)
 xdotool key space
-hear "failed save" "$since" "The card type could not be saved to"
+hear "failed save" "$since" "^The card type could not be saved to"
 finish

@@ -27,7 +27,8 @@ at_exit "dpkg --purge verloom >/dev/null 2>&1"
 
 P=vl$$
 for who in builder a b; do
-    useradd --no-create-home --user-group --shell /usr/sbin/nologin "$P$who" && at_exit "userdel $P$who; groupdel $P$who 2>/dev/null"
+    at_exit "userdel $P$who 2>/dev/null; groupdel $P$who 2>/dev/null"
+    useradd --no-create-home --user-group --shell /usr/sbin/nologin "$P$who"
 done
 chmod 755 "$WORK"
 as() { local who=$1; shift; setpriv --reuid="$P$who" --regid="$P$who" --init-groups "$@"; }

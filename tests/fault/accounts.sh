@@ -17,9 +17,13 @@ fi
 # ACL lets in. Names carry our PID so that nothing of the machine's is touched.
 P=vl$$
 LAB=${P}lab
-groupadd "$LAB" && at_exit "groupdel $LAB"
+# Each removal is registered before the account is made: an interruption in between
+# must not leave it behind.
+at_exit "groupdel $LAB 2>/dev/null"
+groupadd "$LAB"
 for who in a b out acl; do
-    useradd --no-create-home --user-group --shell /usr/sbin/nologin "$P$who" && at_exit "userdel $P$who; groupdel $P$who 2>/dev/null"
+    at_exit "userdel $P$who 2>/dev/null; groupdel $P$who 2>/dev/null"
+    useradd --no-create-home --user-group --shell /usr/sbin/nologin "$P$who"
 done
 usermod -a -G "$LAB" "${P}a"
 usermod -a -G "$LAB" "${P}b"
