@@ -29,12 +29,17 @@ Placement::Placement(QWidget *window_, QRect designed_)
     settled.setSingleShot(true);
     settled.setInterval(SettleMs);
     connect(&settled, &QTimer::timeout, this, [this] { placing = false; });
-    // Back from maximized, the manager puts the frame where it likes, and the frame's
-    // margins come back only later: the window is held at its place until it stays there.
+    // Back from maximized, the manager puts the frame where and as large as it likes, and
+    // the frame's margins come back only later: the window is held at its place and size
+    // until it stays there.
     restoring.setInterval(50);
     connect(&restoring, &QTimer::timeout, this, [this] {
         if (this->window->windowState() & Enlarged)
             return;
+        if (this->window->size() != restoreTo.size()) {
+            restoringTicks = 0;
+            this->window->resize(restoreTo.size());
+        }
         if (this->window->pos() != restoreTo.topLeft()) {
             restoringTicks = 0;
             this->window->move(restoreTo.topLeft());

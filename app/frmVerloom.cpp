@@ -1,5 +1,6 @@
 #include "frmVerloom.h"
 
+#include "FineTimer.h"
 #include "Geometry.h"
 #include "ModAPI.h"
 #include "Placement.h"
@@ -229,6 +230,7 @@ void frmVerloom::selectCard_Click()
     selectCard->setEnabled(false);
     lblDAQ->show();
     lblPercent->show();
+    const FineTimer fine; // for the length of the display
     for (int i = 0; i <= 100; ++i) {
         ProgressBarDAQ->setValue(i);
         ModAPI::Pause(StepPause);

@@ -11,6 +11,9 @@
 // The card-type file: one line holding the token of the chosen kind, then CR LF.
 // It lies beside the executable, where the acquisition system looks for it.
 
+// The card-type file's name, in the folder of the executable.
+inline constexpr char CardTypeFileName[] = "cardtype.txt";
+
 // How many bytes of the file are read at most. The longest first line that can match
 // (a byte-order mark and "EXACQ") is far shorter, so anything longer is no match anyway.
 inline constexpr qint64 CardTypeReadLimit = 64;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <utility>
 
@@ -17,6 +18,18 @@ struct SaveResult {
 inline SaveResult saveFailed(QString reason)
 {
     return {false, std::move(reason)};
+}
+
+// The system's text for an error code (errno, or GetLastError() on Windows).
+inline QString systemReason(int error)
+{
+    return qt_error_string(error);
+}
+
+// The reason a save gives when someone else renamed or exchanged its file in between.
+inline QString changedByAnother()
+{
+    return QStringLiteral("Another account changed the folder during the save.");
 }
 
 #ifdef Q_OS_UNIX
@@ -41,9 +54,6 @@ private:
     int value = -1;
 };
 
-// The system's text for errno `error`.
-QString systemReason(int error);
-
 // Replaces the entry `name` in the open folder `folder` with a regular file holding
 // exactly `content`. Afterwards the entry holds either `content` or, when the result is
 // not ok, what it held before (a failure of the final folder sync may leave `content`).
@@ -61,5 +71,16 @@ QString systemReason(int error);
 //    folder synced.
 //  - Removes this account's temporary files that a killed save left over a minute ago.
 SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &content);
+
+#endif
+
+#ifdef Q_OS_WIN
+
+// Replaces the file at `path` with a file holding exactly `content`: written to a
+// temporary file beside it, flushed to the disk, then moved over it in one step
+// (MoveFileEx, replacing, written through). Afterwards the file holds either `content`
+// or, when the result is not ok, what it held before. A folder, or a file with the
+// read-only attribute (locked on purpose), is refused, and no temporary file is made.
+SaveResult replaceDurably(const QString &path, const QByteArray &content);
 
 #endif

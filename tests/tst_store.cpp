@@ -2,7 +2,6 @@
 
 #include "CardTypeFile.h"
 #include "FileFixture.h"
-#include "Intruder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include "Intruder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,8 +23,12 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <memory>
 #include <thread>
+#endif
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace fixture;
 
@@ -33,6 +41,11 @@ const std::optional<CardKind> None;
 const std::optional<CardKind> Ni = CardKind::NiESeries;
 const std::optional<CardKind> Exacq = CardKind::ExacqAD;
 const std::optional<CardKind> Mni = CardKind::NiMSeries;
+
+} // namespace
+#ifdef Q_OS_UNIX
+namespace
+{
 
 enum class Entry {
     Missing,
@@ -64,6 +77,7 @@ bool makeLink(const QString &target, const QString &path, By by)
 
 } // namespace
 Q_DECLARE_METATYPE(Entry)
+#endif
 
 class StoreTest : public QObject
 {
@@ -77,13 +91,14 @@ private Q_SLOTS:
     }
     void loadsFirstLine_data();
     void loadsFirstLine();
-    void loadsOnlyRegularFiles_data();
-    void loadsOnlyRegularFiles();
     void saveWritesExactlyOneLine_data();
     void saveWritesExactlyOneLine();
+    void saveLeavesDirectoryInPlace();
+#ifdef Q_OS_UNIX
+    void loadsOnlyRegularFiles_data();
+    void loadsOnlyRegularFiles();
     void failedSaveKeepsOldBytes_data();
     void failedSaveKeepsOldBytes();
-    void saveLeavesDirectoryInPlace();
     void savesOnlyThroughTheOwnersLink_data();
     void savesOnlyThroughTheOwnersLink();
     void folderDecidesWhatTheNewFileIs_data();
@@ -92,11 +107,22 @@ private Q_SLOTS:
     void neverReportsAnotherAccountsFile();
     void unusableFolderIsNeverReplacedByAnother();
     void loadNeverWaitsForALease();
+#endif
+#ifdef Q_OS_WIN
+    void readOnlyFileIsRefused();
+    void fileHeldWithoutSharingKeepsItsBytes();
+#endif
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
-    CardTypeFolder folder() const { return folderOf(*dir); }
-    QString path() const { return cardTypePath(folder()); }
+    CardTypeFolder folder() const
+    {
+        return folderOf(*dir);
+    }
+    QString path() const
+    {
+        return cardTypePath(folder());
+    }
 };
 
 void StoreTest::loadsFirstLine_data()
@@ -130,6 +156,51 @@ void StoreTest::loadsFirstLine()
     QVERIFY(writeBytes(path(), content));
     QCOMPARE(LoadCardType(folder()), expected);
 }
+
+void StoreTest::saveWritesExactlyOneLine_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("before");
+    QTest::addColumn<CardKind>("kind");
+    QTest::addColumn<QByteArray>("after");
+
+    const std::optional<QByteArray> noFile;
+    QTest::newRow("creates NI") << noFile << CardKind::NiESeries << QByteArray("NI\r\n");
+    QTest::newRow("creates EXACQ") << noFile << CardKind::ExacqAD << QByteArray("EXACQ\r\n");
+    QTest::newRow("creates MNI") << noFile << CardKind::NiMSeries << QByteArray("MNI\r\n");
+    QTest::newRow("over empty file")
+        << std::optional<QByteArray>("") << CardKind::NiMSeries << QByteArray("MNI\r\n");
+    QTest::newRow("over two lines") << std::optional<QByteArray>("EXACQ\r\nother text\r\n")
+                                    << CardKind::NiESeries << QByteArray("NI\r\n");
+    QTest::newRow("longer over shorter")
+        << std::optional<QByteArray>("NI\r\n") << CardKind::ExacqAD << QByteArray("EXACQ\r\n");
+}
+
+void StoreTest::saveWritesExactlyOneLine()
+{
+    QFETCH(std::optional<QByteArray>, before);
+    QFETCH(CardKind, kind);
+    QFETCH(QByteArray, after);
+    if (before)
+        QVERIFY(writeBytes(path(), *before));
+
+    const SaveResult result = SaveCardType(kind, folder());
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(readBytes(path()), after);
+    QCOMPARE(LoadCardType(folder()), kind);
+    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
+}
+
+void StoreTest::saveLeavesDirectoryInPlace()
+{
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("cardtype.txt")));
+    const SaveResult result = SaveCardType(CardKind::NiMSeries, folder());
+    QVERIFY(!result.ok);
+    QVERIFY(!result.reason.isEmpty());
+    QVERIFY(QFileInfo(path()).isDir());
+    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
+}
+
+#ifdef Q_OS_UNIX
 
 void StoreTest::loadsOnlyRegularFiles_data()
 {
@@ -188,39 +259,6 @@ void StoreTest::loadsOnlyRegularFiles()
     QCOMPARE(LoadCardType(folder()), expected);
 }
 
-void StoreTest::saveWritesExactlyOneLine_data()
-{
-    QTest::addColumn<std::optional<QByteArray>>("before");
-    QTest::addColumn<CardKind>("kind");
-    QTest::addColumn<QByteArray>("after");
-
-    const std::optional<QByteArray> noFile;
-    QTest::newRow("creates NI") << noFile << CardKind::NiESeries << QByteArray("NI\r\n");
-    QTest::newRow("creates EXACQ") << noFile << CardKind::ExacqAD << QByteArray("EXACQ\r\n");
-    QTest::newRow("creates MNI") << noFile << CardKind::NiMSeries << QByteArray("MNI\r\n");
-    QTest::newRow("over empty file")
-        << std::optional<QByteArray>("") << CardKind::NiMSeries << QByteArray("MNI\r\n");
-    QTest::newRow("over two lines") << std::optional<QByteArray>("EXACQ\r\nother text\r\n")
-                                    << CardKind::NiESeries << QByteArray("NI\r\n");
-    QTest::newRow("longer over shorter")
-        << std::optional<QByteArray>("NI\r\n") << CardKind::ExacqAD << QByteArray("EXACQ\r\n");
-}
-
-void StoreTest::saveWritesExactlyOneLine()
-{
-    QFETCH(std::optional<QByteArray>, before);
-    QFETCH(CardKind, kind);
-    QFETCH(QByteArray, after);
-    if (before)
-        QVERIFY(writeBytes(path(), *before));
-
-    const SaveResult result = SaveCardType(kind, folder());
-    QVERIFY2(result.ok, qPrintable(result.reason));
-    QCOMPARE(readBytes(path()), after);
-    QCOMPARE(LoadCardType(folder()), kind);
-    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
-}
-
 void StoreTest::failedSaveKeepsOldBytes_data()
 {
     QTest::addColumn<QString>("attribute"); // chattr flag on the file, or on the directory
@@ -249,16 +287,6 @@ void StoreTest::failedSaveKeepsOldBytes()
         QVERIFY(!result.reason.isEmpty());
         QCOMPARE(readBytes(path()), old);
     }
-    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
-}
-
-void StoreTest::saveLeavesDirectoryInPlace()
-{
-    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("cardtype.txt")));
-    const SaveResult result = SaveCardType(CardKind::NiMSeries, folder());
-    QVERIFY(!result.ok);
-    QVERIFY(!result.reason.isEmpty());
-    QVERIFY(QFileInfo(path()).isDir());
     QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
 }
 
@@ -560,5 +588,47 @@ void StoreTest::loadNeverWaitsForALease()
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
+#endif
+
+#ifdef Q_OS_WIN
+
+void StoreTest::readOnlyFileIsRefused()
+{
+    // The read-only attribute is the administrator's lock, as a file with no write bit is
+    // on Linux: the save is refused and says so, the file keeps its bytes.
+    QVERIFY(writeBytes(path(), "EXACQ\r\n"));
+    const std::wstring name = QDir::toNativeSeparators(path()).toStdWString();
+    QVERIFY(::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
+    const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
+    ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    QVERIFY(!result.ok);
+    QCOMPARE(result.reason, QStringLiteral("It is read-only for every account."));
+    QCOMPARE(readBytes(path()), QByteArray("EXACQ\r\n"));
+    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
+}
+
+void StoreTest::fileHeldWithoutSharingKeepsItsBytes()
+{
+    // Another program holds the file open and shares it with nobody: the save cannot
+    // replace it, says why, and leaves neither a changed file nor a temporary one.
+    QVERIFY(writeBytes(path(), "EXACQ\r\n"));
+    const std::wstring name = QDir::toNativeSeparators(path()).toStdWString();
+    const HANDLE held = ::CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
+    const std::optional<CardKind> loaded = LoadCardType(folder());
+    ::CloseHandle(held);
+    QVERIFY(!result.ok);
+    QVERIFY(!result.reason.isEmpty());
+    QCOMPARE(loaded, None); // held from everyone: read as no kind, at once
+    QCOMPARE(readBytes(path()), QByteArray("EXACQ\r\n"));
+    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
+    // Released, the next save goes through.
+    QVERIFY(SaveCardType(CardKind::NiESeries, folder()).ok);
+    QCOMPARE(readBytes(path()), QByteArray("NI\r\n"));
+}
+
+#endif
 QTEST_GUILESS_MAIN(StoreTest)
 #include "tst_store.moc"

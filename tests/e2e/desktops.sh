@@ -46,15 +46,24 @@ frame() {
     echo $((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))
 }
 
-# drag WIN DX DY: drags the window by its title bar, as an operator's hand does.
+# drag WIN DX DY: drags the window by its title bar, as an operator's hand does, in ten
+# steps; returns once the window has come to rest.
 drag() {
-    local x y w h
+    local x y w h step before now
     read -r x y w h <<<"$(frame "$1")"
     x=$((x + w / 3)) y=$((y + 6))
-    xdotool mousemove "$x" "$y" sleep 0.2 mousedown 1 sleep 0.2 \
-        mousemove $((x + $2 / 2)) $((y + $3 / 2)) sleep 0.2 \
-        mousemove $((x + $2)) $((y + $3)) sleep 0.3 mouseup 1
-    sleep 1
+    xdotool mousemove "$x" "$y" sleep 0.3 mousedown 1 sleep 0.3
+    for step in 1 2 3 4 5 6 7 8 9 10; do
+        xdotool mousemove $((x + $2 * step / 10)) $((y + $3 * step / 10)) sleep 0.1
+    done
+    xdotool sleep 0.3 mouseup 1
+    before=
+    for _ in $(seq 30); do
+        sleep 0.2
+        now=$(frame "$1")
+        [ "$now" = "$before" ] && break
+        before=$now
+    done
 }
 
 # run KEYS...: a fresh program folder, started without any help to the keyboard; presses

@@ -1,7 +1,5 @@
 #include "DurableFile.h"
 
-#ifdef Q_OS_UNIX
-
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
@@ -24,11 +22,6 @@ constexpr time_t AbandonedAfterSeconds = 60;
 SaveResult failedWithErrno()
 {
     return saveFailed(systemReason(errno));
-}
-
-QString changedByAnother()
-{
-    return QStringLiteral("Another account changed the folder during the save.");
 }
 
 // Whether `name` in `folder` is, unfollowed, the file `written` describes.
@@ -130,11 +123,6 @@ UniqueFd::~UniqueFd()
         ::close(value);
 }
 
-QString systemReason(int error)
-{
-    return qt_error_string(error);
-}
-
 SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &content)
 {
     struct stat folderStat = {};
@@ -190,5 +178,3 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
         return failedWithErrno();
     return {true, {}};
 }
-
-#endif

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The program built for Windows, run under Wine on Xvfb from a folder on Wine's C: drive
+# with real key presses: its window, the bytes it stores, the display's length, its exit
+# status, the next start, a close request, and a save that fails.
+VERLOOM_EXE=$1
+. "$(dirname "$0")/../lib.sh"
+WINE=/usr/lib/wine/wine64
+if [ ! -x "$WINE" ]; then
+    skip "Windows: wine64 is not installed"
+    finish
+    exit
+fi
+start_x
+# A Wine of its own, asked for nothing from the network (no Mono, no Gecko).
+export WINEPREFIX=$WORK/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$WINE" wineboot --init >/dev/null 2>&1
+FOLDER=$WINEPREFIX/drive_c/Ostrel
+mkdir -p "$FOLDER"
+cp "$VERLOOM_EXE" "$FOLDER/verloom.exe"
+
+# start: runs verloom.exe from C:\Ostrel; sets APP_PID and WIN once its window is mapped.
+start() {
+    (cd "$FOLDER" && exec "$WINE" 'C:\Ostrel\verloom.exe') >/dev/null 2>&1 &
+    APP_PID=$!
+    started "$APP_PID"
+    WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^Verloom$' | head -n 1)
+    sleep 0.5
+    [ -n "$WIN" ] && xdotool windowfocus --sync "$WIN" 2>/dev/null
+    return 0
+}
+windows() { xdotool search --onlyvisible --name '^Verloom$' 2>/dev/null | wc -l; }
+
+start
+check "the window titled Verloom" yes "$([ -n "$WIN" ] && echo yes)"
+check "its corner at 6000, 4000 twips (96 dpi)" "400 267" "$(window_geometry "$WIN" | cut -d' ' -f1,2)"
+[ -n "${VERLOOM_SHOTS:-}" ] && import -window root "$VERLOOM_SHOTS/windows.png"
+# Space on the focused OK: the choice stored beside the executable, the display, the end.
+started_ms=$(now_ms)
+xdotool key space
+sleep 1
+check "the display runs" 1 "$(windows)"
+wait_app 20
+took=$(($(now_ms) - started_ms))
+check "Space: exit status" 0 "$APP_STATUS"
+check "Space: MNI and CR LF beside the executable" "M N I \r \n" "$(bytes_of "$FOLDER/cardtype.txt")"
+check_within "from Space to the end, ms (2015 at the least; Windows' 15.6 ms timer made it 4100)" 2000 3000 "$took"
+
+# The next start preselects what is stored.
+printf 'EXACQ\r\n' >"$FOLDER/cardtype.txt"
+start
+xdotool key space
+wait_app 20
+check "the next start preselects the stored card" "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$FOLDER/cardtype.txt")"
+
+# A close request before OK: status 1, the file as it was.
+start
+xdotool key alt+F4
+wait_app 20
+check "closed before OK: status 1, the file as it was" "1 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$FOLDER/cardtype.txt")"
+
+# A save that fails (a folder in the file's place): the message, no display.
+rm "$FOLDER/cardtype.txt"
+mkdir "$FOLDER/cardtype.txt"
+start
+xdotool key space
+for _ in $(seq 50); do [ "$(windows)" -ge 2 ] && break; sleep 0.1; done
+check "a failed save shows a message" 2 "$(windows)"
+[ -n "${VERLOOM_SHOTS:-}" ] && import -window root "$VERLOOM_SHOTS/windows-failed-save.png"
+xdotool key Return
+sleep 0.5
+xdotool windowfocus --sync "$WIN" 2>/dev/null
+xdotool key alt+F4
+wait_app 20
+check "closed after the failure: status 1, the folder left" "1 yes" "$APP_STATUS $([ -d "$FOLDER/cardtype.txt" ] && echo yes)"
+"$WINE" wineboot --end-session >/dev/null 2>&1
+finish
