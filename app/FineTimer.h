@@ -12,5 +12,5 @@ public:
     FineTimer &operator=(const FineTimer &) = delete;
 
 private:
-    unsigned period = 0; // the period asked for, 0 when none was
+    [[maybe_unused]] unsigned period = 0; // the period asked for (Windows); 0 when none was
 };
