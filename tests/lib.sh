@@ -138,6 +138,14 @@ wait_app() {
     fi
 }
 
+# frame WIN: "X Y WIDTH HEIGHT" of the window with its manager's frame around it.
+frame() {
+    local x y w h l r t b
+    read -r x y w h <<<"$(window_geometry "$1")"
+    read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)"
+    echo $((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))
+}
+
 # Fails when the program wrote anything to its console.
 check_quiet() {
     check "$1: nothing on the console" "" "$(cat "$2/stdout" "$2/stderr")"

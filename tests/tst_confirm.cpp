@@ -303,8 +303,10 @@ void ConfirmTest::failedSaveIsReportedAndNoDisplayRuns()
         confirm([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
 
     QCOMPARE(title, QStringLiteral("Verloom"));
-    QVERIFY2(text.contains(path), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("directory"), Qt::CaseInsensitive), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("directory"), Qt::CaseInsensitive) ||
+                 text.contains(QStringLiteral("folder"), Qt::CaseInsensitive),
+             qPrintable(text));
     QVERIFY(passes.isEmpty());
     QCOMPARE(configured.count(), 0);
     QVERIFY(find("selectCard")->isVisible());

@@ -10,7 +10,20 @@ if [ ! -x "$WINE" ]; then
     finish
     exit
 fi
+# One executable with nothing beside it: Qt and MinGW's runtime linked in, only the
+# system's DLLs imported; of the GUI subsystem (no console window).
+if command -v x86_64-w64-mingw32-objdump >/dev/null; then
+    headers=$(x86_64-w64-mingw32-objdump -p "$VERLOOM_EXE")
+    check "imports no MinGW or Qt DLL" "" \
+        "$(echo "$headers" | grep -o -i -E 'DLL Name: (libstdc|libgcc|libwinpthread|Qt6)[^ ]*')"
+    check "of the GUI subsystem" "(Windows GUI)" "$(echo "$headers" | awk '/^Subsystem/ {print $3, $4}')"
+fi
+
 start_x
+# Under a window manager, which frames Wine's windows as it frames any.
+openbox --sm-disable >/dev/null 2>&1 &
+started $!
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 # A Wine of its own, asked for nothing from the network (no Mono, no Gecko).
 export WINEPREFIX=$WORK/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$WINE" wineboot --init >/dev/null 2>&1
@@ -32,7 +45,10 @@ windows() { xdotool search --onlyvisible --name '^Verloom$' 2>/dev/null | wc -l;
 
 start
 check "the window titled Verloom" yes "$([ -n "$WIN" ] && echo yes)"
-check "its corner at 6000, 4000 twips (96 dpi)" "400 267" "$(window_geometry "$WIN" | cut -d' ' -f1,2)"
+# Windows puts the window's own frame at 6000, 4000 twips (96 dpi): its client area, which
+# is what the X server shows, lies below Wine's caption of 23 pixels.
+check "its corner at 6000, 4000 twips (the client below Wine's caption)" "400 290" \
+    "$(window_geometry "$WIN" | cut -d' ' -f1,2)"
 [ -n "${VERLOOM_SHOTS:-}" ] && import -window root "$VERLOOM_SHOTS/windows.png"
 # Space on the focused OK: the choice stored beside the executable, the display, the end.
 started_ms=$(now_ms)
@@ -43,7 +59,7 @@ wait_app 20
 took=$(($(now_ms) - started_ms))
 check "Space: exit status" 0 "$APP_STATUS"
 check "Space: MNI and CR LF beside the executable" "M N I \r \n" "$(bytes_of "$FOLDER/cardtype.txt")"
-check_within "from Space to the end, ms (2015 at the least; Windows' 15.6 ms timer made it 4100)" 2000 3000 "$took"
+check_within "from Space to the end, ms (2015 at the least)" 2000 3000 "$took"
 
 # The next start preselects what is stored.
 printf 'EXACQ\r\n' >"$FOLDER/cardtype.txt"
