@@ -83,6 +83,10 @@ class StoreTest : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<QTemporaryDir> dir;
+    CardTypeFolder folder() const { return folderOf(*dir); }
+    QString path() const { return cardTypePath(folder()); }
+
 private Q_SLOTS:
     void init()
     {
@@ -112,17 +116,6 @@ private Q_SLOTS:
     void readOnlyFileIsRefused();
     void fileHeldWithoutSharingKeepsItsBytes();
 #endif
-
-private:
-    std::unique_ptr<QTemporaryDir> dir;
-    CardTypeFolder folder() const
-    {
-        return folderOf(*dir);
-    }
-    QString path() const
-    {
-        return cardTypePath(folder());
-    }
 };
 
 void StoreTest::loadsFirstLine_data()
