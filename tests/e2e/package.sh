@@ -37,7 +37,7 @@ if [ -n "${1:-}" ]; then
     # A package built elsewhere (on another release), installed as an administrator would.
     deb=$1
     pass "the package to install: $(basename "$deb")"
-    apt-get install -y -q --no-download "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+    apt-get install -y -q "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
 else
     # Built by an ordinary account with umask 002, from its own copy of the sources.
     out=$WORK/out
