@@ -1,6 +1,7 @@
 #include "Placement.h"
 
 #include "Geometry.h"
+#include "UntoldFrame.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -28,7 +29,12 @@ Placement::Placement(QWidget *window_, QRect designed_)
     clock.start();
     settled.setSingleShot(true);
     settled.setInterval(SettleMs);
-    connect(&settled, &QTimer::timeout, this, [this] { placing = false; });
+    connect(&settled, &QTimer::timeout, this, [this] {
+        placing = false;
+        measuring.stop();
+    });
+    measuring.setInterval(50);
+    connect(&measuring, &QTimer::timeout, this, &Placement::measureUntoldFrame);
     // Back from maximized, the manager puts the frame where and as large as it likes, and
     // the frame's margins come back only later: the window is held at its place and size
     // until it stays there.
@@ -56,8 +62,10 @@ QPoint Placement::onScreen(QPoint wanted, QSize client) const
     if (!screen)
         screen = window->screen();
     // The frame's margins are known only once a window manager has framed the window.
-    const QSize frame = client + window->frameGeometry().size() - window->geometry().size();
-    return keptInside(screen->availableGeometry(), wanted, frame);
+    const QSize frame = client + window->frameGeometry().size() - window->geometry().size() +
+                        QSize(untold.left() + untold.right(), untold.top() + untold.bottom());
+    const QPoint beyond(untold.left(), untold.top());
+    return keptInside(screen->availableGeometry(), wanted - beyond, frame) + beyond;
 }
 
 void Placement::placeAtStart()
@@ -77,6 +85,7 @@ bool Placement::eventFilter(QObject *watched, QEvent *event)
         if (!settled.isActive() && seen.isEmpty()) {
             placing = true;
             settled.start();
+            measuring.start();
             placeAtStart(); // where the platform knows the frame by now, with the frame
             if (QWindow *handle = window->windowHandle()) {
                 // Qt writes a base size the window was never given into its size hints
@@ -111,6 +120,32 @@ bool Placement::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+void Placement::measureUntoldFrame()
+{
+    // The manager frames the window in a corner first and places the frame a moment later:
+    // a frame is measured once it has stood still between two looks.
+    const QRect frame = untoldFrame(window->windowHandle());
+    const bool still = frame == lastFrame;
+    lastFrame = frame;
+    const QScreen *screen = window->screen();
+    if (frame.isEmpty() || !still || !screen || screen->availableGeometry().contains(frame))
+        return;
+    const QRect client = window->geometry();
+    untold = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                      frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QPoint place = onScreen(designed.topLeft(), designed.size());
+    if (place == window->pos())
+        return;
+    // Such a manager places a window only when it is mapped and ignores its moves after
+    // that: the window is made anew at the place where its frame fits.
+    lastFrame = QRect();
+    window->hide();
+    window->windowHandle()->destroy();
+    window->move(place);
+    window->show();
+    window->activateWindow();
 }
 
 void Placement::remember()

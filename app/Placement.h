@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 #include <QTimer>
@@ -31,6 +32,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void measureUntoldFrame();
     void remember();
     void undoMaximize();
     void undoMinimize();
@@ -45,6 +47,11 @@ private:
     QRect designed;
     bool placing = false; // until the frame has settled after the first show
     QTimer settled;
+    // The frame a window manager draws without telling Qt its margins, measured once the
+    // window is framed; none where Qt knows the frame.
+    QMargins untold;
+    QTimer measuring;
+    QRect lastFrame; // as measured at the last look
     QElapsedTimer clock;
     QList<Seen> seen; // the last normal places and sizes, newest last
     QTimer restoring; // holds the window at `restoreTo` while the manager settles

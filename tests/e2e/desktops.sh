@@ -207,6 +207,22 @@ else
     }
     check "weston: through Xwayland, an X11 window asking for its place" \
         "libqxcb.so 1, asks for 400, 267" "$(platform)"
+    # At scale 2 the window nearly fills the output. weston tells no window its frame's
+    # margins and places a window only as it maps it: the frame it draws (its window holds
+    # the shadow too) must still lie wholly on the output, and the keys still reach it.
+    read -r out_w out_h <<<"$(xwininfo -root | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print w, h}')"
+    dir=$(new_install)
+    QT_SCALE_FACTOR=2 "$dir/verloom" >/dev/null 2>&1 &
+    await_window $! unfocused
+    sleep 1.5 # the frame is measured within the first second
+    win=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Verloom$' | tail -n 1)
+    parent=$(xwininfo -id "$win" -tree | awk '/Parent window id/ {print $4}')
+    read -r x y w h <<<"$(window_geometry "$parent")"
+    check "weston, ${out_w}x$out_h at scale 2: the whole frame on the output" yes \
+        "$([ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$out_w" ] && [ $((y + h)) -le "$out_h" ] && echo yes || echo "no: $x $y $w $h")"
+    xdotool key space
+    wait_app
+    check "weston at scale 2: Space confirms" "0 M N I \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
     check "weston: QT_QPA_PLATFORM=wayland stands" "libqwayland-generic.so 0" "$(platform QT_QPA_PLATFORM=wayland)"
     check "weston: -platform wayland stands" "libqwayland-generic.so 0" "$(platform -- -platform wayland)"
     unset DISPLAY

@@ -1,0 +1,7 @@
+#include "UntoldFrame.h"
+
+// Windows draws the frame itself and Qt knows its margins from the start.
+QRect untoldFrame(const QWindow *)
+{
+    return {};
+}
