@@ -5,7 +5,98 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <string>
+
+namespace
+{
+
+std::wstring native(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+HANDLE openShared(const std::wstring &path, DWORD access, DWORD flags)
+{
+    return ::CreateFileW(path.c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The path the system finally reached when it opened `path`, every link followed, with
+// forward slashes; empty when it cannot be opened.
+QString finalPath(const std::wstring &path)
+{
+    const HANDLE handle = openShared(path, 0, 0);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), DWORD(buffer.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle(handle);
+    if (length == 0 || length >= buffer.size())
+        return {};
+    QString reached = QString::fromStdWString(buffer.substr(0, length));
+    if (reached.startsWith(QLatin1String("\\\\?\\UNC\\")))
+        reached = QLatin1String("\\\\") + reached.mid(8);
+    else if (reached.startsWith(QLatin1String("\\\\?\\")))
+        reached = reached.mid(4);
+    return QDir::fromNativeSeparators(reached);
+}
+
+// Whether the entry `path` itself (a link not followed) is owned by whoever owns the
+// folder `folder`, by the administrators or by the system.
+bool madeByAnAdministrator(const std::wstring &path, const std::wstring &folder)
+{
+    struct Owner {
+        PSID sid = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ~Owner() { ::LocalFree(descriptor); }
+    } entry, holder;
+    const auto read = [](const std::wstring &name, Owner &owner) {
+        const HANDLE handle = openShared(name, READ_CONTROL, FILE_FLAG_OPEN_REPARSE_POINT);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        const DWORD error =
+            ::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner.sid,
+                              nullptr, nullptr, nullptr, &owner.descriptor);
+        ::CloseHandle(handle);
+        return error == ERROR_SUCCESS && owner.sid;
+    };
+    if (!read(path, entry) || !read(folder, holder))
+        return false;
+    return ::EqualSid(entry.sid, holder.sid) ||
+           ::IsWellKnownSid(entry.sid, WinBuiltinAdministratorsSid) ||
+           ::IsWellKnownSid(entry.sid, WinLocalSystemSid);
+}
+
+// Where the card-type file in `folder` is: the entry itself, or the file that a
+// symbolic link there names where an administrator made that link (pointing the
+// program at a data folder the operators may write, while they may not write the
+// program's folder). Any other link is not read through; a save replaces it.
+struct Place {
+    QString path;
+    bool followed = false;
+    bool refused = false; // a link that is not followed
+};
+
+Place locate(const CardTypeFolder &folder)
+{
+    const QString entry = cardTypePath(folder);
+    const QString reached = finalPath(native(entry));
+    const QString folderReached = finalPath(native(folder.path));
+    if (reached.isEmpty() || folderReached.isEmpty() ||
+        reached.compare(
+            QDir::cleanPath(folderReached + QLatin1Char('/') + QLatin1String(CardTypeFileName)),
+            Qt::CaseInsensitive) == 0)
+        return {entry};
+    if (!madeByAnAdministrator(native(entry), native(folder.path)))
+        return {entry, false, true};
+    return {reached, true};
+}
+
+} // namespace
 
 CardTypeFolder programFolder()
 {
@@ -21,7 +112,10 @@ std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
         return std::nullopt;
     // Opened as it is, sharing it with everyone; then only a file on a disk is read (not a
     // folder, nor a device such as CON), judged by what was opened.
-    const std::wstring path = QDir::toNativeSeparators(cardTypePath(folder)).toStdWString();
+    const Place place = locate(folder);
+    if (place.refused)
+        return std::nullopt;
+    const std::wstring path = native(place.path);
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -44,5 +138,9 @@ SaveResult SaveCardType(CardKind kind, const CardTypeFolder &folder)
 {
     if (!folder.problem.isEmpty())
         return saveFailed(folder.problem);
-    return replaceDurably(cardTypePath(folder), cardToken(kind) + "\r\n");
+    const Place place = locate(folder);
+    SaveResult result = replaceDurably(place.path, cardToken(kind) + "\r\n");
+    if (!result.ok && place.followed)
+        result.reason = QDir::toNativeSeparators(place.path) + QStringLiteral(": ") + result.reason;
+    return result;
 }

@@ -74,6 +74,22 @@ xdotool key alt+F4
 wait_app 20
 check "closed before OK: status 1, the file as it was" "1 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$FOLDER/cardtype.txt")"
 
+# The lab's layout: the program's folder is the administrators' alone, and their symbolic
+# link there points at the file in a data folder the operators may write. The stored card
+# is read through it; a save replaces that file in its own folder and leaves the link.
+# (Wine shows such a link as the Unix link it is, and has no owners to tell apart.)
+DATA=$WINEPREFIX/drive_c/OstrelData
+mkdir -p "$DATA"
+printf 'NI\r\n' >"$DATA/cardtype.txt"
+ln -sf "$DATA/cardtype.txt" "$FOLDER/cardtype.txt"
+start
+xdotool key --delay 150 Tab Down alt+o
+wait_app 20
+check "through the administrator's link: NI read, EXACQ stored in the data folder" \
+    "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$DATA/cardtype.txt")"
+check "... the link left, nothing else in either folder" "link cardtype.txt verloom.exe cardtype.txt" \
+    "$([ -L "$FOLDER/cardtype.txt" ] && echo link) $(ls -A "$FOLDER" | tr '\n' ' ')$(ls -A "$DATA")"
+
 # A save that fails (a folder in the file's place): the message, no display.
 rm "$FOLDER/cardtype.txt"
 mkdir "$FOLDER/cardtype.txt"
