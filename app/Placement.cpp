@@ -1,7 +1,7 @@
 #include "Placement.h"
 
 #include "Geometry.h"
-#include "UntoldFrame.h"
+#include "ManagerFrame.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -33,8 +33,8 @@ Placement::Placement(QWidget *window_, QRect designed_)
         placing = false;
         measuring.stop();
     });
-    measuring.setInterval(50);
-    connect(&measuring, &QTimer::timeout, this, &Placement::measureUntoldFrame);
+    measuring.setInterval(100);
+    connect(&measuring, &QTimer::timeout, this, &Placement::checkManagersPlace);
     // Back from maximized, the manager puts the frame where and as large as it likes, and
     // the frame's margins come back only later: the window is held at its place and size
     // until it stays there.
@@ -122,25 +122,29 @@ bool Placement::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void Placement::measureUntoldFrame()
+void Placement::checkManagersPlace()
 {
     // The manager frames the window in a corner first and places the frame a moment later:
-    // a frame is measured once it has stood still between two looks.
-    const QRect frame = untoldFrame(window->windowHandle());
+    // its place counts once it has stood still between two looks.
+    const QRect frame = managerFrame(window->windowHandle());
     const bool still = frame == lastFrame;
     lastFrame = frame;
     const QScreen *screen = window->screen();
-    if (frame.isEmpty() || !still || !screen || screen->availableGeometry().contains(frame))
+    if (frame.isEmpty() || !still || !screen)
         return;
+    const QRect area = screen->availableGeometry();
+    if (area.contains(frame) || frame.width() > area.width() || frame.height() > area.height())
+        return;
+    // Some managers (weston's Xwayland) place a window only as it is mapped, the margins of
+    // their frames still unknown to it (weston 10 tells none), and ignore its moves after
+    // that: the frame runs past the screen. The window is made anew once, at the place
+    // where its whole frame fits.
+    measuring.stop();
     const QRect client = window->geometry();
-    untold = QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                      frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (window->frameGeometry() == client)
+        untold = QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                          frame.right() - client.right(), frame.bottom() - client.bottom());
     const QPoint place = onScreen(designed.topLeft(), designed.size());
-    if (place == window->pos())
-        return;
-    // Such a manager places a window only when it is mapped and ignores its moves after
-    // that: the window is made anew at the place where its frame fits.
-    lastFrame = QRect();
     window->hide();
     window->windowHandle()->destroy();
     window->move(place);

@@ -32,7 +32,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void measureUntoldFrame();
+    void checkManagersPlace();
     void remember();
     void undoMaximize();
     void undoMinimize();
@@ -47,11 +47,11 @@ private:
     QRect designed;
     bool placing = false; // until the frame has settled after the first show
     QTimer settled;
-    // The frame a window manager draws without telling Qt its margins, measured once the
-    // window is framed; none where Qt knows the frame.
+    // The margins of a frame that the window manager drew without telling Qt, as measured;
+    // none where Qt knows the frame.
     QMargins untold;
-    QTimer measuring;
-    QRect lastFrame; // as measured at the last look
+    QTimer measuring; // looks at the manager's frame during the first second
+    QRect lastFrame;  // the manager's frame at the last look
     QElapsedTimer clock;
     QList<Seen> seen; // the last normal places and sizes, newest last
     QTimer restoring; // holds the window at `restoreTo` while the manager settles

@@ -1,4 +1,4 @@
-#include "UntoldFrame.h"
+#include "ManagerFrame.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace
@@ -18,35 +17,9 @@ struct FreeReply {
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// Whether the window manager says it tells each window its frame's margins.
-bool managerTellsFrames(xcb_connection_t *c, xcb_window_t root)
-{
-    const xcb_atom_t told = atom(c, "_NET_FRAME_EXTENTS");
-    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
-    if (told == XCB_ATOM_NONE || supported == XCB_ATOM_NONE)
-        return false;
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 1024), nullptr));
-    if (!reply || reply->format != 32)
-        return false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    for (int i = 0; i < count; ++i)
-        if (atoms[i] == told)
-            return true;
-    return false;
-}
-
 } // namespace
 
-QRect untoldFrame(const QWindow *window)
+QRect managerFrame(const QWindow *window)
 {
     // Only X windows have frames drawn by another program (the offscreen platform answers
     // as an X application too, with no X windows).
@@ -59,18 +32,16 @@ QRect untoldFrame(const QWindow *window)
     // The frame is the window's ancestor just below the root; unframed, that is the
     // window itself.
     xcb_window_t frame = static_cast<xcb_window_t>(window->winId());
-    xcb_window_t root = XCB_WINDOW_NONE;
     for (xcb_window_t child = frame;;) {
         const Reply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(c, xcb_query_tree(c, child), nullptr));
         if (!tree)
             return {};
-        root = tree->root;
-        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
             break;
         child = frame = tree->parent;
     }
-    if (frame == static_cast<xcb_window_t>(window->winId()) || managerTellsFrames(c, root))
+    if (frame == static_cast<xcb_window_t>(window->winId()))
         return {};
     const Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr));
