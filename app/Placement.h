@@ -11,7 +11,8 @@ class QWidget;
 
 // Where the window goes and stays. It is placed once, at the start: at its designed place,
 // or moved just enough to lie wholly on the screen where it would not fit there (once
-// the frame is known, and again when the window lands on another screen). Afterwards
+// the frame is known, and again when the window lands on another screen; made anew once
+// where a window manager left its frame past the screen and ignores moves). Afterwards
 // the operator's moves and sizes stand. A maximize or full screen, which the window never
 // asks for, is undone at once, back to the place and size it had just before; so is a
 // minimize, which some window managers offer whatever the window asks for.

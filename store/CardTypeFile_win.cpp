@@ -12,11 +12,6 @@
 namespace
 {
 
-std::wstring native(const QString &path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
-}
-
 HANDLE openShared(const std::wstring &path, DWORD access, DWORD flags)
 {
     return ::CreateFileW(path.c_str(), access,
@@ -84,14 +79,14 @@ struct Place {
 Place locate(const CardTypeFolder &folder)
 {
     const QString entry = cardTypePath(folder);
-    const QString reached = finalPath(native(entry));
-    const QString folderReached = finalPath(native(folder.path));
+    const QString reached = finalPath(nativePath(entry));
+    const QString folderReached = finalPath(nativePath(folder.path));
     if (reached.isEmpty() || folderReached.isEmpty() ||
         reached.compare(
             QDir::cleanPath(folderReached + QLatin1Char('/') + QLatin1String(CardTypeFileName)),
             Qt::CaseInsensitive) == 0)
         return {entry};
-    if (!madeByAnAdministrator(native(entry), native(folder.path)))
+    if (!madeByAnAdministrator(nativePath(entry), nativePath(folder.path)))
         return {entry, false, true};
     return {reached, true};
 }
@@ -115,7 +110,7 @@ std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
     const Place place = locate(folder);
     if (place.refused)
         return std::nullopt;
-    const std::wstring path = native(place.path);
+    const std::wstring path = nativePath(place.path);
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

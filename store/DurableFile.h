@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
 #include <utility>
 
 // Replacing one file atomically and durably in its folder. Knows nothing of what the
@@ -75,6 +76,9 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
 #endif
 
 #ifdef Q_OS_WIN
+
+// `path` as the Windows calls take it: backslashes, wide characters.
+std::wstring nativePath(const QString &path);
 
 // Replaces the file at `path` with a file holding exactly `content`: written to a
 // temporary file beside it, flushed to the disk, then moved over it in one step

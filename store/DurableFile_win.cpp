@@ -17,11 +17,6 @@ SaveResult failedWithLastError()
     return saveFailed(systemReason(int(::GetLastError())));
 }
 
-std::wstring native(const QString &path)
-{
-    return QDir::toNativeSeparators(path).toStdWString();
-}
-
 // A name beside `path` that nothing uses yet, created for writing and shared with
 // nobody until it is complete.
 HANDLE createTemporary(const QString &path, std::wstring &temporary)
@@ -34,7 +29,7 @@ HANDLE createTemporary(const QString &path, std::wstring &temporary)
         for (int i = 0; i < 6; ++i)
             name +=
                 QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
-        temporary = native(target.dir().filePath(name));
+        temporary = nativePath(target.dir().filePath(name));
         const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
@@ -62,9 +57,14 @@ bool writeAll(HANDLE file, const QByteArray &content)
 
 } // namespace
 
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
 SaveResult replaceDurably(const QString &path, const QByteArray &content)
 {
-    const std::wstring target = native(path);
+    const std::wstring target = nativePath(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)

@@ -207,9 +207,10 @@ else
     }
     check "weston: through Xwayland, an X11 window asking for its place" \
         "libqxcb.so 1, asks for 400, 267" "$(platform)"
-    # At scale 2 the window nearly fills the output. weston tells no window its frame's
-    # margins and places a window only as it maps it: the frame it draws (its window holds
-    # the shadow too) must still lie wholly on the output, and the keys still reach it.
+    # At scale 2 the window nearly fills the output. weston places a window only as it maps
+    # it, before telling its frame's margins (weston 10 tells none), and ignores its moves
+    # after that: the frame it draws (its window holds the shadow too) must still lie
+    # wholly on the output, and the keys still reach it.
     read -r out_w out_h <<<"$(xwininfo -root | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print w, h}')"
     dir=$(new_install)
     QT_SCALE_FACTOR=2 "$dir/verloom" >/dev/null 2>&1 &
