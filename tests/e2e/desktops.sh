@@ -93,16 +93,31 @@ for desktop in none openbox icewm kwin_x11; do
     # minimize and maximize all the same: they ignore those two hints on purpose.)
     check "$desktop: asks for a close box and a sizable border only" "0x3, 0x26, 0x1e, 0x0, 0x0" \
         "$(xprop -id "$WIN" _MOTIF_WM_HINTS | sed -n 's/.*= //p')"
+    end_child "$APP_PID"
     if [ "$desktop" != none ]; then
-        # A minimize is undone: with no task bar the window would be lost for good.
+        # The operator's hand: a drag the moment the window appears stands, and so does
+        # a second one a little later.
+        dir=$(new_install)
+        "$dir/verloom" >/dev/null 2>&1 &
+        await_window $! unfocused
+        drag "$WIN" -250 -150
+        check "$desktop: dragged as it appears, it stays" "150 117" "$(frame "$WIN" | cut -d' ' -f1,2)"
+        drag "$WIN" 300 200
+        sleep 1
+        before=$(frame "$WIN")
+        check "$desktop: dragged again, it stays" "450 317" "$(echo "$before" | cut -d' ' -f1,2)"
+        # A minimize stands, where the desktop offers one: icewm honours the window's
+        # hints and offers none. The operator brings the window back where it was.
+        minimized=IsUnMapped
+        [ "$desktop" = icewm ] && minimized=IsViewable
         xdotool windowminimize "$WIN"
         sleep 1
-        check "$desktop: a minimize undone" IsViewable "$(xwininfo -id "$WIN" | awk '/Map State/ {print $3}')"
-        # The operator's drag of the title bar stands; a maximize or full screen returns
-        # there, not to the designed place.
-        drag "$WIN" -250 -150
-        before=$(frame "$WIN")
-        check "$desktop: dragged, it stays" "150 117" "$(echo "$before" | cut -d' ' -f1,2)"
+        check "$desktop: a minimize stands" $minimized "$(xwininfo -id "$WIN" | awk '/Map State/ {print $3}')"
+        wmctrl -i -a "$WIN"
+        sleep 1
+        check "$desktop: ... brought back, where it was" "IsViewable $before" \
+            "$(xwininfo -id "$WIN" | awk '/Map State/ {print $3}') $(frame "$WIN")"
+        # A maximize or full screen returns to where the operator left the window.
         wmctrl -i -r "$WIN" -b add,maximized_vert,maximized_horz
         sleep 1.5
         check "$desktop: a maximize request undone, back where it was" "$before" "$(frame "$WIN")"
@@ -111,7 +126,7 @@ for desktop in none openbox icewm kwin_x11; do
         sleep 1.5
         check "$desktop: a full-screen request undone, back where it was" "$before" "$(frame "$WIN")"
         # Dragged partly past the screen's edge, it stays there too.
-        drag "$WIN" 950 783
+        drag "$WIN" 650 583
         read -r x y w h <<<"$(frame "$WIN")"
         check "$desktop: dragged partly past the edge, it stays" yes \
             "$([ "$x" -gt $((1280 - w)) ] && [ "$y" -gt $((1024 - h)) ] && echo yes || echo "no: $x $y")"
