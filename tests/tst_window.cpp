@@ -105,8 +105,12 @@ private Q_SLOTS:
     void closingBeforeConfirmLeavesFile();
     void keptInsideTheScreen_data();
     void keptInsideTheScreen();
+    void placedOnce();
+    void operatorsHandStands();
     void operatorsPlaceStands_data();
     void operatorsPlaceStands();
+    void insistingDesktopWins();
+    void anotherScreenStands();
 };
 
 void WindowTest::controls_data()
@@ -164,8 +168,6 @@ void WindowTest::windowAsDesigned()
             percent->width());
     const double k = window.layoutFactor();
     QCOMPARE(window.size(), QSize(toPixels(4590, k), toPixels(2570, k)));
-    QCOMPARE(window.pos(),
-             keptInside(window.screen()->availableGeometry(), DesignedPlace, window.size()));
 
     // Tab order: OK, then the options top to bottom; Tab reaches only the selected one.
     QStringList chain;
@@ -205,8 +207,6 @@ void WindowTest::designedGeometryAtUnitFactor()
         QVERIFY2(widget->geometry() == toPixels(designed.twips), designed.name);
     }
     QCOMPARE(window.size(), QSize(306, 171)); // 4590 x 2570 twips
-    QCOMPARE(window.pos(),
-             keptInside(window.screen()->availableGeometry(), DesignedPlace, window.size()));
 }
 
 void WindowTest::windowFrameAndIcon()
@@ -306,6 +306,51 @@ void WindowTest::keptInsideTheScreen()
     QCOMPARE(keptInside(area, DesignedPlace, frame), expected);
 }
 
+void WindowTest::placedOnce()
+{
+    // Along each axis: the frame's corner at the designed place where the whole frame fits
+    // there; on a screen too small (the scaled runs), flush with the area's right or bottom
+    // edge, or with its left or top edge where it is larger still.
+    frmVerloom window(noFolder());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QString seen = QStringLiteral("frame %1,%2 %3x%4 in %5x%6")
+                             .arg(frame.x())
+                             .arg(frame.y())
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(area.width())
+                             .arg(area.height());
+    QVERIFY2(frame.left() == DesignedPlace.x() || frame.right() == area.right() ||
+                 frame.left() == area.left(),
+             qPrintable(seen));
+    QVERIFY2(frame.top() == DesignedPlace.y() || frame.bottom() == area.bottom() ||
+                 frame.top() == area.top(),
+             qPrintable(seen));
+    if (area == QRect(0, 0, 800, 800)) // Qt's offscreen screen at scale 1: it fits
+        QCOMPARE(frame.topLeft(), DesignedPlace);
+}
+
+void WindowTest::operatorsHandStands()
+{
+    // The operator's moves stand from the moment the window is shown; so does a minimize.
+    frmVerloom window(noFolder());
+    window.show();
+    window.move(100, 120);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(600);
+    QCOMPARE(window.pos(), QPoint(100, 120));
+    window.move(150, 90);
+    QTest::qWait(400);
+    QCOMPARE(window.pos(), QPoint(150, 90));
+
+    window.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(400);
+    QVERIFY(window.windowState() & Qt::WindowMinimized);
+}
+
 void WindowTest::operatorsPlaceStands_data()
 {
     QTest::addColumn<Qt::WindowState>("state");
@@ -315,14 +360,13 @@ void WindowTest::operatorsPlaceStands_data()
 
 void WindowTest::operatorsPlaceStands()
 {
-    // Placed once at the start; afterwards the operator's moves and sizes stand, also
-    // partly past the screen's edge, and a maximize (some desktops offer it although the
-    // window asks for none) returns to the place and size the window had just before.
+    // The operator's moves and sizes stand, also partly past the screen's edge, and a
+    // maximize (some desktops offer it although the window asks for none) returns to the
+    // place and size the operator left the window at.
     QFETCH(Qt::WindowState, state);
     frmVerloom window(noFolder());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(1200); // the start's placing is over
     const QRect screen = window.screen()->availableGeometry();
     const QPoint past(screen.right() - 100, screen.bottom() - 60);
     window.move(past);
@@ -335,6 +379,60 @@ void WindowTest::operatorsPlaceStands()
     QVERIFY(eventually([&] { return window.windowState() == Qt::WindowNoState; }));
     eventually([&] { return QRect(window.pos(), window.size()) == before; });
     QCOMPARE(QRect(window.pos(), window.size()), before);
+}
+
+// A desktop that maximizes every window again as soon as it is restored (a kiosk
+// compositor does), counting the state changes it sees.
+class InsistingDesktop : public QObject
+{
+public:
+    int changes = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange) {
+            ++changes;
+            auto *window = static_cast<QWidget *>(watched);
+            if (!(window->windowState() & Qt::WindowMaximized))
+                QMetaObject::invokeMethod(
+                    window, [window] { window->setWindowState(Qt::WindowMaximized); },
+                    Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+void WindowTest::insistingDesktopWins()
+{
+    frmVerloom window(noFolder());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    InsistingDesktop desktop;
+    window.installEventFilter(&desktop);
+    window.setWindowState(Qt::WindowMaximized);
+    QTest::qWait(1500);
+    // Undone once, maximized again, and left so: no endless trade of states.
+    QVERIFY2(desktop.changes <= 6, qPrintable(QString::number(desktop.changes)));
+    QCOMPARE(window.windowState(), Qt::WindowMaximized);
+}
+
+void WindowTest::anotherScreenStands()
+{
+    // Dragged across to a second monitor, the window stays where the operator left it,
+    // also while its corner is still on the first one.
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("one screen only: tst_window_two_screens runs this");
+    frmVerloom window(noFolder());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect second = QGuiApplication::screens().at(1)->geometry();
+    for (const QPoint place : {QPoint(second.left() - 100, 300), QPoint(second.left() + 200, 300)}) {
+        window.move(place);
+        QTest::qWait(400);
+        QCOMPARE(window.pos(), place);
+        QCOMPARE(window.screen(), QGuiApplication::screens().at(1));
+    }
 }
 
 void WindowTest::closingBeforeConfirmLeavesFile()
