@@ -427,7 +427,8 @@ void WindowTest::anotherScreenStands()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QRect second = QGuiApplication::screens().at(1)->geometry();
-    for (const QPoint place : {QPoint(second.left() - 100, 300), QPoint(second.left() + 200, 300)}) {
+    for (const QPoint place :
+         {QPoint(second.left() - 100, 300), QPoint(second.left() + 200, 300)}) {
         window.move(place);
         QTest::qWait(400);
         QCOMPARE(window.pos(), place);
