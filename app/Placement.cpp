@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,6 +20,10 @@ constexpr Qt::WindowStates Enlarged = Qt::WindowMaximized | Qt::WindowFullScreen
 // Until the frame is known, room this large is kept free on every side of the window:
 // enough for the frames, title bars and shadows of the desktops we serve.
 constexpr QMargins FrameEstimate{40, 64, 40, 40};
+
+// How long after the window is first on the screen a window manager may take to tell
+// the frame it drew around it.
+constexpr int NoFrameMs = 500;
 
 // A desktop that maximizes the window again this soon after it was undone insists.
 constexpr qint64 InsistMs = 1000;
@@ -46,7 +51,7 @@ QPoint Placement::designedPlace() const
         screen = window->screen();
     const QRect area = screen->availableGeometry();
     const QMargins frame = frameOf(window);
-    if (!frame.isNull())
+    if (shown || !frame.isNull())
         return keptInside(area, designed.topLeft(), designed.size().grownBy(frame));
     // Most managers put the frame's corner where the window asked for its own; weston's
     // Xwayland puts the window's corner there and its frame around it. The estimated frame
@@ -62,15 +67,19 @@ void Placement::placeAtStart()
     window->move(placedAt);
 }
 
-void Placement::correctOnce()
+void Placement::correct()
 {
-    frameSeen = true;
-    // Moved by the operator or the desktop already: theirs.
-    if (window->pos() != placedAt || window->size() != designed.size())
-        return;
+    // A manager that frames the window keeps either the frame's corner or the window's
+    // where the window asked to be; anywhere else, the operator or the desktop moved it,
+    // and it is theirs.
+    const bool untouched =
+        (window->pos() == placedAt || window->geometry().topLeft() == placedAt) &&
+        window->size() == designed.size();
     const QPoint place = designedPlace();
-    if (place != placedAt)
+    if (untouched && place != window->pos()) {
+        placedAt = place;
         window->move(place);
+    }
 }
 
 void Placement::undoEnlarged()
@@ -84,27 +93,40 @@ void Placement::undoEnlarged()
 
 bool Placement::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != window)
-        return false;
+    QWindow *handle = window->windowHandle();
     switch (event->type()) {
     case QEvent::Show:
-        // Qt writes a base size the window was never given into its size hints as -1 by -1,
-        // scaled with the screen (-2 by -2 at scale 2), and fluxbox then makes the window
-        // 65534 pixels wide. Set here, before the window is mapped.
-        if (QWindow *handle = window->windowHandle())
+        if (watched == window && handle) {
+            // Qt writes a base size the window was never given into its size hints as -1
+            // by -1, scaled with the screen (-2 by -2 at scale 2), and fluxbox then makes
+            // the window 65534 pixels wide. Set here, before the window is mapped.
             handle->setBaseSize(QSize(0, 0));
-        Q_FALLTHROUGH();
-    case QEvent::Move:
-    case QEvent::Resize:
-        if (!frameSeen && !frameOf(window).isNull() && !(window->windowState() & Enlarged))
-            correctOnce();
+            handle->installEventFilter(this);
+        }
+        break;
+    case QEvent::Expose:
+        if (watched == handle && handle->isExposed() && !shown) {
+            // On the screen. A manager that frames the window tells its frame within
+            // moments; where none has by then, nothing frames the window (a kiosk
+            // session), and the estimate's room is given back.
+            shown = true;
+            QTimer::singleShot(NoFrameMs, this, [this] {
+                if (!framed)
+                    correct();
+            });
+        }
         break;
     case QEvent::WindowStateChange:
-        if (window->windowState() & Enlarged)
+        if (watched == window && (window->windowState() & Enlarged))
             undoEnlarged();
         break;
     default:
         break;
+    }
+    if (watched == window && !framed && !(window->windowState() & Enlarged) &&
+        !frameOf(window).isNull()) {
+        framed = true;
+        correct();
     }
     return false;
 }

@@ -7,8 +7,9 @@
 class QWidget;
 
 // Where the window goes, decided once: before it is first shown, at its designed place,
-// or moved just enough to lie wholly on the screen where it would not fit there; once
-// more when the real frame is first known, if nobody has moved the window by then.
+// or moved just enough to lie wholly on the screen where it would not fit there; kept
+// there as it comes on the screen and once more when the real frame is first known, as
+// long as nobody has moved the window.
 // Afterwards the window is the operator's: moves, sizes, monitors and minimize stand.
 // Only a maximize or full screen, which the window never asks for, is undone, once per
 // request; a desktop that insists wins.
@@ -28,12 +29,13 @@ protected:
 
 private:
     QPoint designedPlace() const;
-    void correctOnce();
+    void correct();
     void undoEnlarged();
 
     QWidget *window;
     QRect designed;
-    QPoint placedAt;        // where placeAtStart() put the frame's corner
-    bool frameSeen = false; // the real frame has been known since
-    QElapsedTimer undone;   // since the last maximize undone
+    QPoint placedAt;      // where the window was last put
+    bool shown = false;   // on the screen
+    bool framed = false;  // the real frame is known: the window is the operator's
+    QElapsedTimer undone; // since the last maximize undone
 };

@@ -24,10 +24,12 @@ size1=$(window_geometry "$WIN" | cut -d' ' -f3,4)
 wait_app
 
 # Dense screens: the window keeps its place in inches and grows with the scale factor;
-# at 2 it no longer fits across the 1280 pixels there, and moves left just enough.
+# at 2 it no longer fits across the 1280 pixels there, and moves left just enough (once
+# it is clear that nothing frames it: until then it keeps room for a frame).
 for factor in 1.5 2; do
     dir=$(new_install)
     QT_SCALE_FACTOR=$factor start_app "$dir"
+    sleep 1
     read -r x y w h <<<"$(window_geometry "$WIN")"
     near() { awk -v a="$1" -v b="$2" 'BEGIN {d = a - b; print (d <= 1.5 && d >= -1.5) ? "yes" : "no: " a " for " b}'; }
     check "scale $factor: corner x at 6000 twips, or flush with the right edge" yes \
