@@ -1,12 +1,12 @@
 #include "frmVerloom.h"
 
+#include "AccessibleParts.h"
 #include "FineTimer.h"
 #include "Geometry.h"
 #include "ModAPI.h"
 #include "Placement.h"
+#include "SpokenDisplay.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
@@ -59,13 +59,20 @@ QSize optionNeeds(const QRadioButton *option)
     return {indicatorWidth + spacing + text.width(), std::max(indicatorHeight, text.height())};
 }
 
-// To a screen reader a plain top-level widget is a "filler"; ours is the program's
-// window, named by its title.
-QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+// What a blind operator hears first of a failed save: what happened and what they can do.
+QString plainFailure(SaveProblem problem)
 {
-    if (className == QLatin1String("frmVerloom") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-    return nullptr;
+    switch (problem) {
+    case SaveProblem::NotAllowed:
+        return QStringLiteral("The card type was not saved: this account may not change the "
+                              "card type file or its folder. Ask the administrator.");
+    case SaveProblem::InUse:
+        return QStringLiteral("The card type was not saved: the card type file is locked or "
+                              "in use. Try again in a moment, or ask the administrator.");
+    case SaveProblem::Other:
+        break;
+    }
+    return QStringLiteral("The card type was not saved. Try again, or ask the administrator.");
 }
 
 QIcon programIcon()
@@ -83,11 +90,7 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       folder(std::move(folder_))
 {
-    static const bool windowRole = [] {
-        QAccessible::installFactory(windowAccessible);
-        return true;
-    }();
-    Q_UNUSED(windowRole)
+    installAccessibleParts();
     setObjectName(QStringLiteral("frmVerloom"));
     setWindowTitle(QStringLiteral("Verloom"));
     setWindowIcon(programIcon());
@@ -105,6 +108,9 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
         auto *option = new QRadioButton(cardCaption(kind), fraDAQCards);
         option->setObjectName(QStringLiteral("cardOpt%1").arg(index));
         cardGroup->addButton(option, index);
+        // Each option tells its place, as the option buttons of other toolkits do.
+        option->setAccessibleDescription(
+            QStringLiteral("%1 of %2").arg(index + 1).arg(AllCardKinds.size()));
         cardOpt[std::size_t(index)] = option;
     }
     cardOpt[cardIndex(CardKind::NiMSeries)]->setChecked(true);
@@ -131,20 +137,26 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     selectCard->setFocus();
 
     connect(selectCard, &QPushButton::clicked, this, &frmVerloom::selectCard_Click);
-    connect(cardGroup, &QButtonGroup::idToggled, this, &frmVerloom::tabToSelectedOption);
-    tabToSelectedOption();
+    connect(cardGroup, &QButtonGroup::idToggled, this, &frmVerloom::selectionChanged);
+    selectionChanged();
 
     k = fittingLayoutFactor();
     placeControls();
     Load();
 }
 
-void frmVerloom::tabToSelectedOption()
+void frmVerloom::selectionChanged()
 {
     // Tab enters an option group at its selected option, as operators know it from other
     // programs; the arrow keys then move the selection within the group.
     for (QRadioButton *option : cardOpt)
         option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    // What a sighted operator sees at a glance, a screen reader says at the start, before
+    // anything is pressed: what the window is for and which card OK would store.
+    const QString selected = cardCaption(selectedKind());
+    setAccessibleDescription(
+        QStringLiteral("Choose the DAQ card family of this machine. Selected: %1").arg(selected));
+    selectCard->setAccessibleDescription(QStringLiteral("Selected: %1").arg(selected));
 }
 
 QString frmVerloom::percentCaption(int percent)
@@ -211,16 +223,32 @@ void frmVerloom::selectCard_Click()
     const SaveResult saved = SaveCardType(kind, folder);
     if (!saved.ok) {
         // Never run a "completed" display for a choice that was not stored.
-        QMessageBox::warning(
-            this, QStringLiteral("Verloom"),
-            QStringLiteral("The card type could not be saved to\n%1\n\n%2")
-                .arg(QDir::toNativeSeparators(cardTypePath(folder)), saved.reason));
+        const QString path = QDir::toNativeSeparators(cardTypePath(folder));
+        QMessageBox message(
+            QMessageBox::Warning, QStringLiteral("Verloom"),
+            QStringLiteral("The card type could not be saved to\n%1\n\n%2").arg(path, saved.reason),
+            QMessageBox::Ok, this);
+        // Heard as a warning: the plain words first, the path after, the system's reason last.
+        const QString spoken = QStringLiteral("%1 File: %2. Reason: %3")
+                                   .arg(plainFailure(saved.problem), path, saved.reason);
+        message.setAccessibleName(QStringLiteral("Warning"));
+        if (auto *text = message.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            text->setAccessibleName(spoken);
+#ifdef Q_OS_WIN
+        // Narrator and NVDA read a dialog by its description; Orca reads the label above
+        // and would read the description again.
+        message.setAccessibleDescription(spoken);
+#endif
+        message.exec();
         // Without a window manager nobody hands the keyboard back to the window.
         activateWindow();
         return;
     }
 
     state = State::Configuring;
+    // Heard as the bar takes the focus.
+    ProgressBarDAQ->setAccessibleDescription(QStringLiteral("Storing %1").arg(cardCaption(kind)));
+    SpokenDisplay spoken(ProgressBarDAQ, lblPercent);
     // The focus goes from OK straight to the bar: were OK hidden first, it would fall on
     // the options, and a screen reader would read the group as if the operator had gone
     // back to it. Nothing is painted in between, so OK and the bar are never seen together.
@@ -236,6 +264,8 @@ void frmVerloom::selectCard_Click()
         ModAPI::Pause(StepPause);
         lblPercent->setText(percentCaption(i));
     }
+    // Heard while the program still runs: the last thing a screen reader is told.
+    spoken.announceEnd(QStringLiteral("%1 configured").arg(cardCaption(kind)));
     ModAPI::Pause(EndPause);
     state = State::Ended;
     Q_EMIT configured();

@@ -49,7 +49,7 @@ private:
     void selectCard_Click();
     double fittingLayoutFactor() const;
     void placeControls();
-    void tabToSelectedOption();
+    void selectionChanged();
 
     enum class State { Choosing, Configuring, Ended };
 

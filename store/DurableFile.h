@@ -10,21 +10,38 @@
 // Replacing one file atomically and durably in its folder. Knows nothing of what the
 // file means; the card-type file's own rules sit on top of it.
 
+// What an operator can do about a failed save.
+enum class SaveProblem {
+    NotAllowed, // this account may not replace the file: ask the administrator
+    InUse,      // the file is locked or held by another program for now
+    Other,
+};
+
 struct SaveResult {
     bool ok = false;
     QString reason; // the system's reason when !ok
+    SaveProblem problem = SaveProblem::Other;
 };
 
 // A save that failed for `reason`.
-inline SaveResult saveFailed(QString reason)
+inline SaveResult saveFailed(QString reason, SaveProblem problem = SaveProblem::Other)
 {
-    return {false, std::move(reason)};
+    return {false, std::move(reason), problem};
 }
 
 // The system's text for an error code (errno, or GetLastError() on Windows).
 inline QString systemReason(int error)
 {
     return qt_error_string(error);
+}
+
+// What an error code (errno, or GetLastError() on Windows) leaves the operator to do.
+SaveProblem problemOf(int error);
+
+// A save that failed with the error code `error`.
+inline SaveResult saveFailedWith(int error)
+{
+    return saveFailed(systemReason(error), problemOf(error));
 }
 
 // The reason a save gives when someone else renamed or exchanged its file in between.

@@ -21,7 +21,7 @@ constexpr time_t AbandonedAfterSeconds = 60;
 
 SaveResult failedWithErrno()
 {
-    return saveFailed(systemReason(errno));
+    return saveFailedWith(errno);
 }
 
 // Whether `name` in `folder` is, unfollowed, the file `written` describes.
@@ -107,6 +107,22 @@ bool lockedByAdministrator(const struct stat &file, const struct stat &folder)
 
 } // namespace
 
+SaveProblem problemOf(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SaveProblem::NotAllowed;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+        return SaveProblem::InUse;
+    default:
+        return SaveProblem::Other;
+    }
+}
+
 UniqueFd &UniqueFd::operator=(UniqueFd &&other) noexcept
 {
     if (this != &other) {
@@ -131,11 +147,12 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
     struct stat old = {};
     if (::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(old.st_mode))
-            return saveFailed(systemReason(EISDIR));
+            return saveFailedWith(EISDIR);
         if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
             return saveFailed(QStringLiteral("It is not a regular file."));
         if (lockedByAdministrator(old, folderStat))
-            return saveFailed(QStringLiteral("It is read-only for every account."));
+            return saveFailed(QStringLiteral("It is read-only for every account."),
+                              SaveProblem::NotAllowed);
     } else if (errno != ENOENT) {
         return failedWithErrno();
     }

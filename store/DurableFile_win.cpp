@@ -14,7 +14,7 @@ namespace
 
 SaveResult failedWithLastError()
 {
-    return saveFailed(systemReason(int(::GetLastError())));
+    return saveFailedWith(int(::GetLastError()));
 }
 
 // A name beside `path` that nothing uses yet, created for writing and shared with
@@ -57,6 +57,20 @@ bool writeAll(HANDLE file, const QByteArray &content)
 
 } // namespace
 
+SaveProblem problemOf(int error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return SaveProblem::NotAllowed;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return SaveProblem::InUse;
+    default:
+        return SaveProblem::Other;
+    }
+}
+
 std::wstring nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path).toStdWString();
@@ -70,7 +84,8 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return saveFailed(QStringLiteral("It is a folder, not a file."));
         if (attributes & FILE_ATTRIBUTE_READONLY)
-            return saveFailed(QStringLiteral("It is read-only for every account."));
+            return saveFailed(QStringLiteral("It is read-only for every account."),
+                              SaveProblem::NotAllowed);
     } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
         return failedWithLastError();
     }

@@ -47,30 +47,50 @@ hear() {
 }
 hear "Orca started" 0 "^Screen reader on"
 
-# The stored card, found by Tab, then confirmed.
+# The stored card: heard at the start, found by Tab, then confirmed.
 dir=$(new_install)
 printf 'EXACQ\r\n' >"$dir/cardtype.txt"
 since=$(mark)
 # Started as from a launcher: the window takes the keyboard itself.
 "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
 await_window $! unfocused
-hear "start" "$since" "^Verloom frame" "^OK (push )?button"
+EXACQ='Exacq A/D Cards \(CM2110 / CM2210 / CM2220\)'
+hear "start" "$since" "^Verloom frame" \
+    "^Choose the DAQ card family of this machine\. Selected: $EXACQ" \
+    "^OK (push )?button" "^Selected: $EXACQ"
 since=$(mark)
 xdotool key Tab
-hear "Tab" "$since" "Exacq A/D Cards \(CM2110 / CM2210 / CM2220\)" "selected radio button"
+hear "Tab" "$since" "Ostrel DAQ Cards :" "$EXACQ" "selected radio button" "^2 of 3"
+# The arrows move through the group: each option with its place, the group not again.
+since=$(mark)
+xdotool key Down
+hear "Down" "$since" "NI - M Series Cards \(PCI-6220 / PCI-6250\)" "^3 of 3"
+xdotool key Up
+hear "Up" "$since" "$EXACQ" "^2 of 3"
+check "arrows: the group's caption is not read again" "" "$(said_since "$since" | grep -F 'Ostrel DAQ Cards')"
 xdotool key Tab
+hear "Tab back" "$since" "^Selected: $EXACQ"
 sleep 0.5
 since=$(mark)
 xdotool key space
-hear "Space on OK" "$since" "^Configuring DAQ Card \.\.\."
+hear "Space on OK" "$since" "^Configuring DAQ Card \.\.\." "^Storing $EXACQ" "^$EXACQ configured"
 check "Space on OK: with a percentage" yes \
     "$(said_since "$since" | grep -q -E '^Configuring DAQ Card \.\.\. [0-9]+ percent\.$' && echo yes)"
 check "Space on OK: the options are not read again" "" \
     "$(said_since "$since" | grep -F -e 'radio button' -e 'Ostrel DAQ Cards')"
+check_within "Space on OK: progress no more often than every tenth" 1 12 \
+    "$(said_since "$since" | grep -c 'percent\.$')"
 wait_app
 check "confirmed: exit status" 0 "$APP_STATUS"
+# The end is heard while the program runs: Orca spoke it before it saw the program go.
+spoke=$(tail -n +"$((since + 1))" "$SPOKEN" | grep -n -E "SPEECH OUTPUT: '$EXACQ configured" | head -n 1 | cut -d: -f1)
+gone=$(tail -n +"$((since + 1))" "$SPOKEN" | grep -n 'children-changed:remove for \[desktop frame' | head -n 1 | cut -d: -f1)
+check "the end heard before the program ended" yes \
+    "$([ -n "$spoke" ] && [ -n "$gone" ] && [ "$spoke" -lt "$gone" ] && echo yes || echo "no: said at line ${spoke:-never}, gone at ${gone:-never}")"
+check "after the end: nothing more of the display" "" \
+    "$(said_since "$since" | sed -n "/^$EXACQ configured/,\$p" | tail -n +2 | grep -E 'percent|progress bar')"
 
-# A save that fails: the message is read out.
+# A save that fails: a warning, the plain words first, the path after, the reason last.
 dir=$(new_install)
 mkdir "$dir/cardtype.txt"
 "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
@@ -78,5 +98,6 @@ await_window $! unfocused
 sleep 0.5
 since=$(mark)
 xdotool key space
-hear "failed save" "$since" "^The card type could not be saved to"
+hear "failed save" "$since" "^alert Warning" \
+    "^The card type was not saved\. Try again, or ask the administrator\. File: .*/cardtype\.txt\. Reason: Is a directory\.$"
 finish

@@ -1,0 +1,83 @@
+#include "AccessibleParts.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QRadioButton>
+
+namespace
+{
+
+// An option button as Qt presents it, but for one relation: Qt names the group box around
+// it as its label, and Orca then reads the group's caption before the option on every
+// arrow key. Without it the group is read once, as the operator enters it.
+class OptionAccessible : public QAccessibleWidget
+{
+public:
+    explicit OptionAccessible(QRadioButton *option)
+        : QAccessibleWidget(option, QAccessible::RadioButton)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && option()->accessibleName().isEmpty())
+            return option()->text().remove(QLatin1Char('&'));
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = option()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList(toggleAction()) + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == toggleAction() || action == pressAction()) {
+            if (option()->isEnabled())
+                option()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        return QAccessibleWidget::relations(match & ~QAccessible::Relation(QAccessible::Label));
+    }
+
+private:
+    QRadioButton *option() const { return static_cast<QRadioButton *>(widget()); }
+};
+
+QAccessibleInterface *accessiblePart(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QRadioButton"))
+        return new OptionAccessible(static_cast<QRadioButton *>(object));
+#ifndef Q_OS_WIN
+    // To AT-SPI a plain top-level widget is a "filler"; ours is the program's window,
+    // named by its title. (UI Automation makes every top-level a window already.)
+    if (className == QLatin1String("frmVerloom") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+#endif
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleParts()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessiblePart);
+        return true;
+    }();
+    Q_UNUSED(installed)
+}
