@@ -29,6 +29,14 @@ QAccessibleInterface *accessible(QWidget &window, const char *name)
         window.findChild<QWidget *>(QString::fromLatin1(name)));
 }
 
+// Shows `window` with the keyboard, as the program does.
+bool shownActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 // What reached screen readers: each accessibility update, as its kind, the object's name
 // and, for a value change, the value.
 struct Heard {
@@ -123,9 +131,7 @@ void AccessibilityTest::statesFollowTheWindow()
     QVERIFY(dir.isValid());
     frmVerloom window(folderOf(dir));
     window.selectKind(CardKind::ExacqAD);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(shownActive(window));
 
     QVERIFY(eventually([&] { return accessible(window, "selectCard")->state().focused; }));
     QVERIFY(accessible(window, "cardOpt1")->state().checked);
@@ -198,9 +204,7 @@ void AccessibilityTest::displayHeardAtTheSpeedOfSpeech()
     QVERIFY(dir.isValid());
     frmVerloom window(folderOf(dir));
     window.selectKind(CardKind::ExacqAD);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(shownActive(window));
     heard.clear();
     QAccessible::installUpdateHandler(record);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -263,9 +267,7 @@ void AccessibilityTest::failedSaveHeardAsWarning()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cardtype.txt")));
     frmVerloom window(folderOf(dir));
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(shownActive(window));
     QString name;
     QString text;
     QTimer::singleShot(0, this, [&] {
