@@ -28,6 +28,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <atomic>
+#include <thread>
 #endif
 
 using namespace fixture;
@@ -115,6 +118,9 @@ private Q_SLOTS:
 #ifdef Q_OS_WIN
     void readOnlyFileIsRefused();
     void fileHeldWithoutSharingKeepsItsBytes();
+    void fileHeldForAMomentIsSaved();
+    void neverReportsAnotherAccountsFile();
+    void pathLongerThanTheOldLimit();
 #endif
 };
 
@@ -620,6 +626,96 @@ void StoreTest::fileHeldWithoutSharingKeepsItsBytes()
     // Released, the next save goes through.
     QVERIFY(SaveCardType(CardKind::NiESeries, folder()).ok);
     QCOMPARE(readBytes(path()), QByteArray("NI\r\n"));
+}
+
+void StoreTest::fileHeldForAMomentIsSaved()
+{
+    // Antivirus or the search indexer holds the file for a moment, sharing it with nobody:
+    // the save waits for it and goes through.
+    QVERIFY(writeBytes(path(), "EXACQ\r\n"));
+    const std::wstring name = QDir::toNativeSeparators(path()).toStdWString();
+    const HANDLE held = ::CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    std::thread scanner([held] {
+        ::Sleep(300);
+        ::CloseHandle(held);
+    });
+    const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
+    scanner.join();
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(readBytes(path()), QByteArray("NI\r\n"));
+    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
+}
+
+void StoreTest::neverReportsAnotherAccountsFile()
+{
+    // Another operator puts a file of their own at every name that appears in the folder,
+    // as fast as Windows tells them of it: at the save's temporary name before it is
+    // renamed into place. The save holds that file from creation to rename, so theirs
+    // never lands; a save reported done left our line.
+    const QString own = dir->filePath(QStringLiteral("intruder"));
+    const std::wstring folderName = QDir::toNativeSeparators(dir->path()).toStdWString();
+    const HANDLE watch = ::CreateFileW(folderName.c_str(), FILE_LIST_DIRECTORY,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    QVERIFY(watch != INVALID_HANDLE_VALUE);
+    std::atomic<bool> stop{false};
+    std::atomic<int> tries{0};
+    std::thread intruder([&] {
+        alignas(DWORD) char events[4096];
+        while (!stop) {
+            DWORD length = 0;
+            if (!::ReadDirectoryChangesW(watch, events, sizeof events, FALSE,
+                                         FILE_NOTIFY_CHANGE_FILE_NAME, &length, nullptr, nullptr))
+                return;
+            for (DWORD at = 0; length > 0;) {
+                const auto *event = reinterpret_cast<const FILE_NOTIFY_INFORMATION *>(events + at);
+                const std::wstring entry(event->FileName, event->FileNameLength / sizeof(WCHAR));
+                if (event->Action == FILE_ACTION_ADDED && entry != L"intruder" &&
+                    entry != L"cardtype.txt" && entry != L"stop") {
+                    ++tries;
+                    const std::wstring target = folderName + L"\\" + entry;
+                    const std::wstring mine = QDir::toNativeSeparators(own).toStdWString();
+                    ::MoveFileExW(mine.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+                }
+                if (event->NextEntryOffset == 0)
+                    break;
+                at += event->NextEntryOffset;
+            }
+        }
+    });
+    const auto joinIntruder = qScopeGuard([&] {
+        stop = true;
+        const bool woken = writeBytes(dir->filePath(QStringLiteral("stop")), ""); // the intruder
+        Q_UNUSED(woken)
+        intruder.join();
+        ::CloseHandle(watch);
+    });
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QVERIFY(writeBytes(own, "NI\r\n"));
+        const SaveResult result = SaveCardType(CardKind::NiMSeries, folder());
+        if (result.ok)
+            QCOMPARE(readBytes(path()), QByteArray("MNI\r\n"));
+        else
+            QCOMPARE(result.reason,
+                     QStringLiteral("Another account changed the folder during the save."));
+    }
+    QVERIFY2(tries > 0, "the intruder never tried");
+}
+
+void StoreTest::pathLongerThanTheOldLimit()
+{
+    // Windows' old limit of 260 characters holds for no path the store uses.
+    QString deep = dir->path();
+    while (deep.size() <= 300)
+        deep += QStringLiteral("/a-folder-with-a-long-name-%1").arg(deep.size());
+    QVERIFY(QDir().mkpath(deep));
+    const CardTypeFolder deepFolder = folderAt(QFile::encodeName(deep));
+    const SaveResult result = SaveCardType(CardKind::ExacqAD, deepFolder);
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(LoadCardType(deepFolder), Exacq);
+    QCOMPARE(readBytes(cardTypePath(deepFolder)), QByteArray("EXACQ\r\n"));
 }
 
 #endif
