@@ -50,6 +50,17 @@ inline QString changedByAnother()
     return QStringLiteral("Another account changed the folder during the save.");
 }
 
+// The steps of a save between which another account may act.
+enum class SaveStep {
+    Written, // the temporary file holds the content, not yet renamed into place
+    Renamed, // renamed into place, not yet checked
+};
+
+// Called at each step of every save with the temporary file's path, where a test set it
+// to act as another account would; never set in the program.
+using SaveStepHook = void (*)(SaveStep step, const QString &temporary);
+inline SaveStepHook saveStepHook = nullptr;
+
 #ifdef Q_OS_UNIX
 
 // An open file descriptor, closed when it goes out of scope; -1 when none.

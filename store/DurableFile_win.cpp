@@ -54,7 +54,7 @@ SaveResult failedWithLastError()
 // or deleted through this handle alone. Others may read it (the acquisition system may
 // read the file the moment it lands) but neither write, rename nor delete it while the
 // save holds it.
-HANDLE createTemporary(const QString &path, std::wstring &temporary)
+HANDLE createTemporary(const QString &path, QString &temporary)
 {
     static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -64,10 +64,10 @@ HANDLE createTemporary(const QString &path, std::wstring &temporary)
         for (int i = 0; i < 6; ++i)
             name +=
                 QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
-        temporary = nativePath(target.dir().filePath(name));
-        const HANDLE file =
-            ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
-                          FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        temporary = target.dir().filePath(name);
+        const HANDLE file = ::CreateFileW(
+            nativePath(temporary).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+            FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }
@@ -197,7 +197,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
     // wrote it and kept it from everyone else since: the file holds the old content or the
     // new, never a mix, whatever fails or is killed, and nobody can put a file of their
     // own in its place between the writing and the rename.
-    std::wstring temporary;
+    QString temporary;
     const HANDLE file = createTemporary(path, temporary);
     if (file == INVALID_HANDLE_VALUE)
         return failedWithLastError();
@@ -211,12 +211,16 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
     });
     if (!writeAll(file, content) || !::FlushFileBuffers(file))
         return failedWithLastError();
+    if (saveStepHook)
+        saveStepHook(SaveStep::Written, temporary);
     if (!retried([&] { return renameHandle(file, target); }))
         return failedWithLastError();
     renamed = true;
     // The rename is on the disk once the file is flushed after it.
     if (!::FlushFileBuffers(file))
         return failedWithLastError();
+    if (saveStepHook)
+        saveStepHook(SaveStep::Renamed, temporary);
     // Still open, the file cannot have gone and its ID cannot have been given to another:
     // the name holds this very file, or someone changed the folder in between.
     if (!holds(target, file))

@@ -120,6 +120,8 @@ private Q_SLOTS:
     void fileHeldWithoutSharingKeepsItsBytes();
     void fileHeldForAMomentIsSaved();
     void neverReportsAnotherAccountsFile();
+    void anotherAccountBetweenTheSteps_data();
+    void anotherAccountBetweenTheSteps();
     void pathLongerThanTheOldLimit();
 #endif
 };
@@ -702,6 +704,97 @@ void StoreTest::neverReportsAnotherAccountsFile()
                      QStringLiteral("Another account changed the folder during the save."));
     }
     QVERIFY2(tries > 0, "the intruder never tried");
+}
+
+namespace
+{
+
+// Another account's move of its own file over a name, at one step of the save: through
+// Windows, or under Wine as a Unix program (which Windows' sharing rules do not bind).
+struct Intrusion {
+    SaveStep at;
+    QString own;
+    QString target; // empty: the temporary file
+    bool unix;
+    bool moved = false;
+};
+Intrusion intrusion;
+
+// The Unix path of `path` under Wine; empty elsewhere.
+QString unixPath(const QString &path)
+{
+    using Convert = char *(__cdecl *)(const wchar_t *);
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void *>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (!convert)
+        return {};
+    char *name = convert(QDir::toNativeSeparators(path).toStdWString().c_str());
+    const QString result = name ? QFile::decodeName(name) : QString();
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return result;
+}
+
+void intrude(SaveStep step, const QString &temporary)
+{
+    if (step != intrusion.at)
+        return;
+    const QString target = intrusion.target.isEmpty() ? temporary : intrusion.target;
+    if (intrusion.unix) {
+        intrusion.moved = QProcess::execute(QStringLiteral("start.exe"),
+                                            {QStringLiteral("/wait"), QStringLiteral("/unix"),
+                                             QStringLiteral("/bin/mv"), QStringLiteral("-f"),
+                                             unixPath(intrusion.own), unixPath(target)}) == 0 &&
+                          !QFile::exists(intrusion.own);
+        return;
+    }
+    intrusion.moved = ::MoveFileExW(QDir::toNativeSeparators(intrusion.own).toStdWString().c_str(),
+                                    QDir::toNativeSeparators(target).toStdWString().c_str(),
+                                    MOVEFILE_REPLACE_EXISTING);
+}
+
+} // namespace
+
+void StoreTest::anotherAccountBetweenTheSteps_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("atTemporary");
+    QTest::addColumn<bool>("unix");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QByteArray>("left");
+
+    // The temporary file is held from creation until after the rename, shared for reading
+    // only: nobody can put theirs in its place, before the rename or after.
+    QTest::newRow("over the written temporary file")
+        << int(SaveStep::Written) << true << false << true << QByteArray("MNI\r\n");
+    QTest::newRow("over the file just renamed")
+        << int(SaveStep::Renamed) << false << false << true << QByteArray("MNI\r\n");
+    // A program outside Windows' rules (a Unix one, under Wine) can: the file ID tells,
+    // and the save says so.
+    QTest::newRow("over the file just renamed, from outside")
+        << int(SaveStep::Renamed) << false << true << false << QByteArray("NI\r\n");
+}
+
+void StoreTest::anotherAccountBetweenTheSteps()
+{
+    QFETCH(int, step);
+    QFETCH(bool, atTemporary);
+    QFETCH(bool, unix);
+    QFETCH(bool, saved);
+    QFETCH(QByteArray, left);
+    if (unix && unixPath(dir->path()).isEmpty())
+        QSKIP("not under Wine: on Windows every program keeps its rules");
+    intrusion = {SaveStep(step), dir->filePath(QStringLiteral("intruder")),
+                 atTemporary ? QString() : path(), unix};
+    QVERIFY(writeBytes(intrusion.own, "NI\r\n"));
+    saveStepHook = intrude;
+    const SaveResult result = SaveCardType(CardKind::NiMSeries, folder());
+    saveStepHook = nullptr;
+    QCOMPARE(result.ok, saved);
+    if (!saved)
+        QCOMPARE(result.reason,
+                 QStringLiteral("Another account changed the folder during the save."));
+    QCOMPARE(intrusion.moved, unix);
+    QCOMPARE(readBytes(path()), left);
 }
 
 void StoreTest::pathLongerThanTheOldLimit()

@@ -18,6 +18,13 @@ if command -v x86_64-w64-mingw32-objdump >/dev/null; then
         "$(echo "$headers" | grep -o -i -E 'DLL Name: (libstdc|libgcc|libwinpthread|Qt6)[^ ]*')"
     check "of the GUI subsystem" "(Windows GUI)" "$(echo "$headers" | awk '/^Subsystem/ {print $3, $4}')"
 fi
+# Its application manifest, embedded: run as the operator who starts it (never redirected
+# to a VirtualStore), for Windows 10 and 11, long paths, per-monitor DPI as Qt sets it.
+for word in 'level="asInvoker"' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \
+    '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true' \
+    '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2'; do
+    check "manifest: $word" yes "$(grep -a -q -F -- "$word" "$VERLOOM_EXE" && echo yes)"
+done
 
 start_x
 # Under a window manager, which frames Wine's windows as it frames any.
