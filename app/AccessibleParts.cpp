@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QGroupBox>
 #include <QRadioButton>
 
 namespace
@@ -58,11 +59,31 @@ private:
     QRadioButton *option() const { return static_cast<QRadioButton *>(widget()); }
 };
 
+#ifndef Q_OS_WIN
+// The group of options as a named section. As a panel (Qt's role for a group box), newer
+// Orcas take its caption for the options' group and read it before the option on every
+// arrow key, as they do wherever a toolkit tells no member-of relation (Qt tells none).
+class GroupAccessible : public QAccessibleWidget
+{
+public:
+    explicit GroupAccessible(QGroupBox *group) : QAccessibleWidget(group, QAccessible::Section) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<QGroupBox *>(widget())->title();
+        return QAccessibleWidget::text(t);
+    }
+};
+#endif
+
 QAccessibleInterface *accessiblePart(const QString &className, QObject *object)
 {
     if (className == QLatin1String("QRadioButton"))
         return new OptionAccessible(static_cast<QRadioButton *>(object));
 #ifndef Q_OS_WIN
+    if (className == QLatin1String("QGroupBox"))
+        return new GroupAccessible(static_cast<QGroupBox *>(object));
     // To AT-SPI a plain top-level widget is a "filler"; ours is the program's window,
     // named by its title. (UI Automation makes every top-level a window already.)
     if (className == QLatin1String("frmVerloom") && object && object->isWidgetType())

@@ -44,20 +44,28 @@ inline SaveResult saveFailedWith(int error)
     return saveFailed(systemReason(error), problemOf(error));
 }
 
-// The reason a save gives when someone else renamed or exchanged its file in between.
+// The reason a save gives when something else renamed, exchanged or replaced its file in
+// between: another account, or another save of this one.
 inline QString changedByAnother()
 {
-    return QStringLiteral("Another account changed the folder during the save.");
+    return QStringLiteral("Something else changed the folder during the save.");
 }
+
+// Temporary files are named after the file they replace: a dot, its name, this marker and
+// six letters, a name nobody else would choose.
+inline constexpr char TemporaryMarker[] = ".verloom-";
+inline constexpr int TemporaryLetters = 6;
 
 // The steps of a save between which another account may act.
 enum class SaveStep {
+    Made,    // the temporary file is made, nothing written yet
     Written, // the temporary file holds the content, not yet renamed into place
     Renamed, // renamed into place, not yet checked
 };
 
-// Called at each step of every save with the temporary file's path, where a test set it
-// to act as another account would; never set in the program.
+// Called at each step of every save with the temporary file's name (in the folder of the
+// file it replaces), where a test set it to act as another account would; never set in
+// the program.
 using SaveStepHook = void (*)(SaveStep step, const QString &temporary);
 inline SaveStepHook saveStepHook = nullptr;
 
@@ -86,18 +94,20 @@ private:
 // Replaces the entry `name` in the open folder `folder` with a regular file holding
 // exactly `content`. Afterwards the entry holds either `content` or, when the result is
 // not ok, what it held before (a failure of the final folder sync may leave `content`).
-//  - Only a regular file or a symbolic link is replaced (the link itself, never what it
-//    names); a directory, FIFO, device or socket is refused, and no temporary file is made.
-//  - A regular file with no write bit at all is refused where the folder's owner or root
-//    owns it: an administrator locked it on purpose. Anyone else's is replaced.
+//  - A directory is refused, and so is a FIFO, device or socket of the folder's owner or
+//    root; anything else is replaced (the link itself, never what it names; the rename
+//    never opens what it replaces). Nothing refused leaves a temporary file.
+//  - A regular file with no write bit at all and one link is refused where the folder's
+//    owner or root owns it: an administrator locked it on purpose. Anyone else's is
+//    replaced, and so is a second link to such a file (a forged lock).
 //  - Replacing needs write access to the folder only, so any account that may write the
 //    folder can replace a file another account wrote.
 //  - The folder decides what the new file looks like, never the old file: mode 0644
 //    whatever the umask, the group of a setgid folder (else the saver's), and only the
 //    ACL the folder's default ACL gives a new file.
 //  - Ok only once the file is synced and closed, renamed over the old entry, found to be
-//    the very file written (not another account's, exchanged in between), and the
-//    folder synced.
+//    the very file written (device, inode, owner and size, while the file is still open,
+//    so that its inode cannot have gone to another file), and the folder synced.
 //  - Removes this account's temporary files that a killed save left over a minute ago.
 SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &content);
 

@@ -1,5 +1,6 @@
 #include "DurableFile.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
@@ -13,9 +14,6 @@
 namespace
 {
 
-// Temporary files start with this, then the name they replace, a dot and six letters.
-constexpr char TemporaryPrefix = '.';
-constexpr int TemporaryLetters = 6;
 // A temporary file of this account older than this was left by a save that was killed.
 constexpr time_t AbandonedAfterSeconds = 60;
 
@@ -24,12 +22,20 @@ SaveResult failedWithErrno()
     return saveFailedWith(errno);
 }
 
-// Whether `name` in `folder` is, unfollowed, the file `written` describes.
-bool holds(int folder, const QByteArray &name, const struct stat &written)
+// Whether `name` in `folder` is, unfollowed, the file `written` describes (which the
+// caller still holds open, so that no other file can have its inode by now), and, with
+// `whole`, with its owner and size too.
+bool holds(int folder, const QByteArray &name, const struct stat &written, bool whole = true)
 {
     struct stat now = {};
     return ::fstatat(folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-           now.st_dev == written.st_dev && now.st_ino == written.st_ino;
+           now.st_dev == written.st_dev && now.st_ino == written.st_ino &&
+           (!whole || (now.st_uid == written.st_uid && now.st_size == written.st_size));
+}
+
+QByteArray temporaryPrefix(const QByteArray &name)
+{
+    return '.' + name + TemporaryMarker;
 }
 
 // A hidden name beside `name` that nothing uses yet, created and opened for writing,
@@ -39,7 +45,7 @@ UniqueFd createTemporary(int folder, const QByteArray &name, QByteArray &tempora
     static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = TemporaryPrefix + name + '.';
+        temporary = temporaryPrefix(name);
         for (int i = 0; i < TemporaryLetters; ++i)
             temporary += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
         const int fd = ::openat(folder, temporary.constData(),
@@ -56,7 +62,7 @@ UniqueFd createTemporary(int folder, const QByteArray &name, QByteArray &tempora
 // changes nothing about the save.
 void removeAbandoned(int folder, const QByteArray &name)
 {
-    const QByteArray prefix = TemporaryPrefix + name + '.';
+    const QByteArray prefix = temporaryPrefix(name);
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
         return;
@@ -97,12 +103,20 @@ bool writeAll(int fd, const QByteArray &content)
     return true;
 }
 
-// Whether a file without any write bit was locked by whoever runs the folder: its
-// owner, or root. Anyone else's read-only file is replaced like any other.
+// Whether whoever runs the folder made the entry: its owner, or root.
+bool administrators(const struct stat &entry, const struct stat &folder)
+{
+    return entry.st_uid == folder.st_uid || entry.st_uid == 0;
+}
+
+// Whether a file without any write bit was locked by whoever runs the folder. Anyone
+// else's read-only file is replaced like any other, and so is a second link to such a
+// file: where fs.protected_hardlinks is off, a member can link root's read-only file
+// into place as a forged lock.
 bool lockedByAdministrator(const struct stat &file, const struct stat &folder)
 {
-    return S_ISREG(file.st_mode) && (file.st_mode & 0222) == 0 &&
-           (file.st_uid == folder.st_uid || file.st_uid == 0);
+    return S_ISREG(file.st_mode) && (file.st_mode & 0222) == 0 && file.st_nlink == 1 &&
+           administrators(file, folder);
 }
 
 } // namespace
@@ -148,7 +162,9 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
     if (::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(old.st_mode))
             return saveFailedWith(EISDIR);
-        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+        // A member's FIFO, socket or device in the file's place would refuse every later
+        // save (and a FIFO hang the acquisition system's reads): replaced like any file.
+        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode) && administrators(old, folderStat))
             return saveFailed(QStringLiteral("It is not a regular file."));
         if (lockedByAdministrator(old, folderStat))
             return saveFailed(QStringLiteral("It is read-only for every account."),
@@ -169,24 +185,35 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
     const auto removeTemporary = qScopeGuard([&] {
         // Only while the name still holds our file: in a shared folder it may by now
         // name another account's entry, even the card-type file moved aside.
-        if (!renamed && written.st_ino != 0 && holds(folder, temporary, written))
+        if (!renamed && written.st_ino != 0 && holds(folder, temporary, written, false))
             ::unlinkat(folder, temporary.constData(), 0);
     });
     if (::fstat(file.get(), &written) != 0)
         return failedWithErrno();
+    if (saveStepHook)
+        saveStepHook(SaveStep::Made, QFile::decodeName(temporary));
     // The folder decides who may read and change the file, never the previous saver:
     // 0644 whatever the umask, the group a setgid folder gives (else the saver's), and
-    // no ACL but what the folder's default ACL gave it at creation.
+    // no ACL but what the folder's default ACL gave it at creation. The file stays open
+    // (`held`) past its checked close until the checks are done: a file removed and
+    // closed frees its inode, which ext4 gives the next new file at once.
     if (!writeAll(file.get(), content) || ::fchmod(file.get(), 0644) != 0 ||
-        ::fsync(file.get()) != 0 || ::close(file.release()) != 0)
+        ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0)
         return failedWithErrno();
+    const UniqueFd held(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    if (!held.valid() || ::close(file.release()) != 0)
+        return failedWithErrno();
+    if (saveStepHook)
+        saveStepHook(SaveStep::Written, QFile::decodeName(temporary));
     // Any member of a group-writable folder can rename or exchange its entries between
-    // two of these calls: judge by device and inode, never by name alone.
+    // two of these calls: judge by the file itself, never by name alone.
     if (!holds(folder, temporary, written))
         return saveFailed(changedByAnother());
     if (::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
         return failedWithErrno();
     renamed = true;
+    if (saveStepHook)
+        saveStepHook(SaveStep::Renamed, QFile::decodeName(temporary));
     if (!holds(folder, name, written))
         return saveFailed(changedByAnother());
     // The rename lives in the folder: until the folder is synced, a power cut can still

@@ -60,8 +60,8 @@ HANDLE createTemporary(const QString &path, QString &temporary)
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const QFileInfo target(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = QLatin1Char('.') + target.fileName() + QLatin1Char('.');
-        for (int i = 0; i < 6; ++i)
+        QString name = QLatin1Char('.') + target.fileName() + QLatin1String(TemporaryMarker);
+        for (int i = 0; i < TemporaryLetters; ++i)
             name +=
                 QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
         temporary = target.dir().filePath(name);
@@ -212,7 +212,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
     if (!writeAll(file, content) || !::FlushFileBuffers(file))
         return failedWithLastError();
     if (saveStepHook)
-        saveStepHook(SaveStep::Written, temporary);
+        saveStepHook(SaveStep::Written, QFileInfo(temporary).fileName());
     if (!retried([&] { return renameHandle(file, target); }))
         return failedWithLastError();
     renamed = true;
@@ -220,7 +220,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
     if (!::FlushFileBuffers(file))
         return failedWithLastError();
     if (saveStepHook)
-        saveStepHook(SaveStep::Renamed, temporary);
+        saveStepHook(SaveStep::Renamed, QFileInfo(temporary).fileName());
     // Still open, the file cannot have gone and its ID cannot have been given to another:
     // the name holds this very file, or someone changed the folder in between.
     if (!holds(target, file))

@@ -112,6 +112,10 @@ private Q_SLOTS:
     void folderDecidesWhatTheNewFileIs();
     void onlyTheFoldersDefaultAclIsGiven();
     void neverReportsAnotherAccountsFile();
+    void anotherMemberBetweenTheSteps_data();
+    void anotherMemberBetweenTheSteps();
+    void membersEntryInThePlaceIsReplaced_data();
+    void membersEntryInThePlaceIsReplaced();
     void unusableFolderIsNeverReplacedByAnother();
     void loadNeverWaitsForALease();
 #endif
@@ -530,7 +534,7 @@ void StoreTest::neverReportsAnotherAccountsFile()
         } else {
             ++refused;
             QCOMPARE(result.reason,
-                     QStringLiteral("Another account changed the folder during the save."));
+                     QStringLiteral("Something else changed the folder during the save."));
         }
         for (const QString &entry : othersThan(dir->path(), QStringLiteral("cardtype.txt")))
             QVERIFY(QFile::remove(dir->filePath(entry)));
@@ -540,6 +544,149 @@ void StoreTest::neverReportsAnotherAccountsFile()
     // A swap that came after the rename found no temporary name left: that save is ours.
     QVERIFY2(swaps > 0, "the intruder never got to swap");
     QCOMPARE(refused, swaps.load());
+}
+
+namespace
+{
+
+// What another member of the folder does at one step of a save, with a file of its own.
+enum class Member {
+    TakesTheTemporaryName, // renames the save's file aside and puts its own at that name
+    ExchangesTheTemporary, // exchanges the save's file with its own
+    ReusesItsInode,        // removes the save's file, writes its own alike, moves it there
+    ExchangesTheFile,      // exchanges the renamed file with its own
+};
+
+struct MemberAt {
+    SaveStep at;
+    Member does;
+    QString folder;
+};
+MemberAt member;
+
+void act(SaveStep step, const QString &temporary)
+{
+    if (step != member.at)
+        return;
+    const QDir folder(member.folder);
+    const QByteArray own = QFile::encodeName(folder.filePath(QStringLiteral("own")));
+    const QByteArray name = QFile::encodeName(folder.filePath(temporary));
+    const QByteArray file = QFile::encodeName(folder.filePath(QStringLiteral("cardtype.txt")));
+    switch (member.does) {
+    case Member::TakesTheTemporaryName:
+        ::rename(name.constData(), (name + ".aside").constData());
+        ::rename(own.constData(), name.constData());
+        break;
+    case Member::ExchangesTheTemporary:
+        ::renameat2(AT_FDCWD, own.constData(), AT_FDCWD, name.constData(), RENAME_EXCHANGE);
+        break;
+    case Member::ReusesItsInode: {
+        // Once the saver's file is gone and closed, ext4 gives its inode number to one of
+        // the next new files: the member makes files as long as the saver's line until
+        // one has it (or gives up), and moves that one to the saver's name.
+        struct stat saver = {};
+        ::stat(name.constData(), &saver);
+        ::unlink(name.constData());
+        QByteArray made;
+        for (int i = 0; i < 64; ++i) {
+            const QByteArray candidate = own + QByteArray::number(i);
+            const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            struct stat st = {};
+            if (fd < 0 || ::write(fd, "EXACQ", 5) != 5 || ::fstat(fd, &st) != 0)
+                break;
+            ::close(fd);
+            if (!made.isEmpty())
+                ::unlink(made.constData());
+            made = candidate;
+            if (st.st_ino == saver.st_ino)
+                break;
+        }
+        ::rename(made.constData(), name.constData());
+        break;
+    }
+    case Member::ExchangesTheFile:
+        ::renameat2(AT_FDCWD, own.constData(), AT_FDCWD, file.constData(), RENAME_EXCHANGE);
+        break;
+    }
+}
+
+} // namespace
+Q_DECLARE_METATYPE(Member)
+Q_DECLARE_METATYPE(SaveStep)
+
+void StoreTest::anotherMemberBetweenTheSteps_data()
+{
+    QTest::addColumn<SaveStep>("step");
+    QTest::addColumn<Member>("does");
+
+    // One row for each moment a member of a shared folder can act; each fails without the
+    // check that tells it. The save is never reported done with the member's file.
+    QTest::newRow("takes the temporary name before it is written")
+        << SaveStep::Made << Member::TakesTheTemporaryName;
+    QTest::newRow("exchanges the written temporary file")
+        << SaveStep::Written << Member::ExchangesTheTemporary;
+    QTest::newRow("reuses the inode of the closed temporary file")
+        << SaveStep::Written << Member::ReusesItsInode;
+    QTest::newRow("exchanges the file just renamed")
+        << SaveStep::Renamed << Member::ExchangesTheFile;
+}
+
+void StoreTest::anotherMemberBetweenTheSteps()
+{
+    QFETCH(SaveStep, step);
+    QFETCH(Member, does);
+    member = {step, does, dir->path()};
+    QVERIFY(writeBytes(dir->filePath(QStringLiteral("own")), "EXACQ"));
+    saveStepHook = act;
+    const SaveResult result = SaveCardType(CardKind::NiMSeries, folder());
+    saveStepHook = nullptr;
+    QVERIFY2(!result.ok, "reported done");
+    QCOMPARE(result.reason, QStringLiteral("Something else changed the folder during the save."));
+    QVERIFY(readBytes(path()) != QByteArray("MNI\r\n") || does == Member::TakesTheTemporaryName);
+}
+
+void StoreTest::membersEntryInThePlaceIsReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<bool>("saved");
+
+    // A member's FIFO or socket in the file's place would refuse every save, root's
+    // included: the rename replaces it without opening it. The folder owner's or root's
+    // stays refused, as an administrator's doing.
+    QTest::newRow("a member's FIFO") << "fifo" << 65534u << true;
+    QTest::newRow("a member's socket") << "socket" << 65534u << true;
+    QTest::newRow("root's FIFO") << "fifo" << 0u << false;
+    // Where fs.protected_hardlinks is off, a member can link root's read-only file into
+    // place: a second link is no administrator's lock.
+    QTest::newRow("a second link to root's read-only file") << "link" << 0u << true;
+    QTest::newRow("root's read-only file") << "readonly" << 0u << false;
+}
+
+void StoreTest::membersEntryInThePlaceIsReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(uint, owner);
+    QFETCH(bool, saved);
+    const QByteArray entry = QFile::encodeName(path());
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(entry.constData(), 0644), 0);
+    } else if (kind == QLatin1String("socket")) {
+        QCOMPARE(::mknod(entry.constData(), S_IFSOCK | 0644, 0), 0);
+    } else {
+        QVERIFY(writeBytes(path(), "EXACQ\r\n"));
+        QCOMPARE(::chmod(entry.constData(), 0444), 0);
+        if (kind == QLatin1String("link"))
+            QCOMPARE(
+                ::link(entry.constData(),
+                       QFile::encodeName(dir->filePath(QStringLiteral("elsewhere"))).constData()),
+                0);
+    }
+    QCOMPARE(::lchown(entry.constData(), owner, owner), 0);
+    const SaveResult result = SaveCardType(CardKind::NiESeries, folder());
+    QCOMPARE(result.ok, saved);
+    if (saved)
+        QCOMPARE(readBytes(path()), QByteArray("NI\r\n"));
 }
 
 void StoreTest::unusableFolderIsNeverReplacedByAnother()
@@ -701,7 +848,7 @@ void StoreTest::neverReportsAnotherAccountsFile()
             QCOMPARE(readBytes(path()), QByteArray("MNI\r\n"));
         else
             QCOMPARE(result.reason,
-                     QStringLiteral("Another account changed the folder during the save."));
+                     QStringLiteral("Something else changed the folder during the save."));
     }
     QVERIFY2(tries > 0, "the intruder never tried");
 }
@@ -738,7 +885,9 @@ void intrude(SaveStep step, const QString &temporary)
 {
     if (step != intrusion.at)
         return;
-    const QString target = intrusion.target.isEmpty() ? temporary : intrusion.target;
+    const QString target = intrusion.target.isEmpty()
+                               ? QFileInfo(intrusion.own).dir().filePath(temporary)
+                               : intrusion.target;
     if (intrusion.unix) {
         intrusion.moved = QProcess::execute(QStringLiteral("start.exe"),
                                             {QStringLiteral("/wait"), QStringLiteral("/unix"),
@@ -792,7 +941,7 @@ void StoreTest::anotherAccountBetweenTheSteps()
     QCOMPARE(result.ok, saved);
     if (!saved)
         QCOMPARE(result.reason,
-                 QStringLiteral("Another account changed the folder during the save."));
+                 QStringLiteral("Something else changed the folder during the save."));
     QCOMPARE(intrusion.moved, unix);
     QCOMPARE(readBytes(path()), left);
 }

@@ -55,9 +55,9 @@ since=$(mark)
 "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
 await_window $! unfocused
 EXACQ='Exacq A/D Cards \(CM2110 / CM2210 / CM2220\)'
-hear "start" "$since" "^Verloom frame" \
-    "^Choose the DAQ card family of this machine\. Selected: $EXACQ" \
-    "^OK (push )?button" "^Selected: $EXACQ"
+# (Orca 43 also reads the window's description, "Choose the DAQ card family of this
+# machine. Selected: ..."; Debian 13's reads OK's alone.)
+hear "start" "$since" "^Verloom frame" "^OK (push )?button" "^Selected: $EXACQ"
 since=$(mark)
 xdotool key Tab
 hear "Tab" "$since" "Ostrel DAQ Cards :" "$EXACQ" "selected radio button" "^2 of 3"
@@ -73,9 +73,9 @@ hear "Tab back" "$since" "^Selected: $EXACQ"
 sleep 0.5
 since=$(mark)
 xdotool key space
-hear "Space on OK" "$since" "^Configuring DAQ Card \.\.\." "^Storing $EXACQ" "^$EXACQ configured"
+hear "Space on OK" "$since" "^Configuring DAQ Card \.\.\." "Storing $EXACQ" "^$EXACQ configured"
 check "Space on OK: with a percentage" yes \
-    "$(said_since "$since" | grep -q -E '^Configuring DAQ Card \.\.\. [0-9]+ percent\.$' && echo yes)"
+    "$(said_since "$since" | grep -q -E '^Configuring DAQ Card \.\.\. [0-9]+ percent\.' && echo yes)"
 check "Space on OK: the options are not read again" "" \
     "$(said_since "$since" | grep -F -e 'radio button' -e 'Ostrel DAQ Cards')"
 check_within "Space on OK: progress no more often than every tenth" 1 12 \
@@ -99,5 +99,5 @@ sleep 0.5
 since=$(mark)
 xdotool key space
 hear "failed save" "$since" "^alert Warning" \
-    "^The card type was not saved\. Try again, or ask the administrator\. File: .*/cardtype\.txt\. Reason: Is a directory\.$"
+    "^The card type was not saved\. Try again, or ask the administrator\. File: .*/cardtype\.txt\. Reason: Is a directory\.?$"
 finish

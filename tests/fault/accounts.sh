@@ -152,7 +152,7 @@ for who in b root b root b root b root b root; do
     case $out in
     saved) [ "$(bytes_of "$dir/cardtype.txt") $(stat -c %U "$dir/cardtype.txt")" = "M N I \r \n $(as_name "$who")" ] ||
         { wrong=$((wrong + 1)); echo "     $who was told saved; the file: $(bytes_of "$dir/cardtype.txt"), $(stat -c %U "$dir/cardtype.txt")"; } ;;
-    "failed: Another account changed the folder during the save.") refused=$((refused + 1)) ;;
+    "failed: Something else changed the folder during the save.") refused=$((refused + 1)) ;;
     *) wrong=$((wrong + 1)); echo "     $who: $out" ;;
     esac
 done

@@ -141,13 +141,15 @@ else
     dir=$(fresh_dir)
     : "$(strace -f -o /dev/null -e inject=rename,renameat,renameat2:signal=KILL "$CARDTOOL" save "$dir" NI 2>&1)"
     left=$(cd "$dir" && ls -A | grep -v '^cardtype.txt$')
-    check "killed save: one hidden temporary file left" yes "$(case $left in .cardtype.txt.??????) echo yes ;; *) echo "no: $left" ;; esac)"
+    check "killed save: one hidden temporary file left" yes "$(case $left in .cardtype.txt.verloom-??????) echo yes ;; *) echo "no: $left" ;; esac)"
     touch -d '2 minutes ago' "$dir/$left"
-    printf 'x' >"$dir/.cardtype.txt.young1" && printf 'x' >"$dir/.cardtype.txt.other1"
-    touch -d '2 minutes ago' "$dir/.cardtype.txt.other1" && chown 65534 "$dir/.cardtype.txt.other1"
+    printf 'x' >"$dir/.cardtype.txt.verloom-young1" && printf 'x' >"$dir/.cardtype.txt.verloom-other1"
+    touch -d '2 minutes ago' "$dir/.cardtype.txt.verloom-other1" && chown 65534 "$dir/.cardtype.txt.verloom-other1"
+    # An old file of this account's own whose name merely looks alike is not ours.
+    printf 'x' >"$dir/.cardtype.txt.looksa" && touch -d '2 minutes ago' "$dir/.cardtype.txt.looksa"
     out=$("$CARDTOOL" save "$dir" MNI)
     check "killed save: the next save is done" saved "$out"
-    check "killed save: its old temporary file removed, the rest kept" ".cardtype.txt.other1 .cardtype.txt.young1 cardtype.txt" \
+    check "killed save: its old temporary file removed, the rest kept" ".cardtype.txt.looksa .cardtype.txt.verloom-other1 .cardtype.txt.verloom-young1 cardtype.txt" \
         "$(ls -A "$dir" | sort | tr '\n' ' ' | sed 's/ $//')"
 fi
 
