@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <aclapi.h>
-
 #include <string>
 
 namespace
@@ -38,32 +36,6 @@ QString finalPath(const std::wstring &path)
     else if (reached.startsWith(QLatin1String("\\\\?\\")))
         reached = reached.mid(4);
     return QDir::fromNativeSeparators(reached);
-}
-
-// Whether the entry `path` itself (a link not followed) is owned by whoever owns the
-// folder `folder`, by the administrators or by the system.
-bool madeByAnAdministrator(const std::wstring &path, const std::wstring &folder)
-{
-    struct Owner {
-        PSID sid = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        ~Owner() { ::LocalFree(descriptor); }
-    } entry, holder;
-    const auto read = [](const std::wstring &name, Owner &owner) {
-        const HANDLE handle = openShared(name, READ_CONTROL, FILE_FLAG_OPEN_REPARSE_POINT);
-        if (handle == INVALID_HANDLE_VALUE)
-            return false;
-        const DWORD error =
-            ::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner.sid,
-                              nullptr, nullptr, nullptr, &owner.descriptor);
-        ::CloseHandle(handle);
-        return error == ERROR_SUCCESS && owner.sid;
-    };
-    if (!read(path, entry) || !read(folder, holder))
-        return false;
-    return ::EqualSid(entry.sid, holder.sid) ||
-           ::IsWellKnownSid(entry.sid, WinBuiltinAdministratorsSid) ||
-           ::IsWellKnownSid(entry.sid, WinLocalSystemSid);
 }
 
 // Where the card-type file in `folder` is: the entry itself, or the file that a
@@ -111,9 +83,13 @@ std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
     if (place.refused)
         return std::nullopt;
     const std::wstring path = nativePath(place.path);
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    retriedWhileBusy([&] {
+        file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information = {};

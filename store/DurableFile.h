@@ -115,14 +115,31 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
 
 #ifdef Q_OS_WIN
 
-// `path` as the Windows calls take it: backslashes, wide characters.
+#include <functional>
+
+// `path` as the Windows calls take it: backslashes, wide characters, and the \\?\ form
+// for absolute paths, which takes paths of any length.
 std::wstring nativePath(const QString &path);
 
+// Runs `step` (a Windows call that sets the last error when it fails) until it succeeds,
+// fails for a reason other than a file held for a moment (sharing violation, access
+// denied, lock violation: antivirus, the search indexer), or about a second has passed.
+bool retriedWhileBusy(const std::function<bool()> &step);
+
+// Whether `owner` is one whose entries the program trusts in a folder owned by
+// `folderOwner`: that owner, the Administrators or SYSTEM.
+bool trustedOwner(const void *owner, const void *folderOwner);
+
+// Whether the entry `path` itself (a link not followed) belongs to one the program
+// trusts in the folder `folder` (see trustedOwner).
+bool madeByAnAdministrator(const std::wstring &path, const std::wstring &folder);
+
 // Replaces the file at `path` with a file holding exactly `content`: written to a
-// temporary file beside it, flushed to the disk, then moved over it in one step
-// (MoveFileEx, replacing, written through). Afterwards the file holds either `content`
-// or, when the result is not ok, what it held before. A folder, or a file with the
-// read-only attribute (locked on purpose), is refused, and no temporary file is made.
+// temporary file beside it and renamed over it through the handle that wrote it (see the
+// README's Windows section). Afterwards the file holds either `content` or, when the
+// result is not ok, what it held before. A folder is refused, and so is a file with the
+// read-only attribute that one the program trusts owns (locked on purpose); anyone
+// else's read-only file is replaced. Nothing refused leaves a temporary file.
 SaveResult replaceDurably(const QString &path, const QByteArray &content);
 
 #endif

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -20,6 +22,9 @@ constexpr auto FileRenameInfoExClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22
 constexpr DWORD RenameReplaceIfExists = 0x1;
 constexpr DWORD RenamePosixSemantics = 0x2;
 
+// A rename that also replaces a read-only file, newer than the MinGW headers we build with.
+constexpr DWORD RenameIgnoreReadOnly = 0x40;
+
 // Antivirus and the search indexer open a new or changed file for a moment: what fails
 // with these errors is tried again, for about a second in all.
 constexpr DWORD BusyStepMs = 50;
@@ -29,20 +34,6 @@ bool busy(DWORD error)
 {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
            error == ERROR_LOCK_VIOLATION;
-}
-
-// Runs `step` until it succeeds, fails for another reason, or a second has passed.
-template <typename Step> bool retried(Step step)
-{
-    for (int attempt = 0;; ++attempt) {
-        if (step())
-            return true;
-        const DWORD error = ::GetLastError();
-        if (!busy(error) || attempt == BusySteps)
-            return false;
-        ::Sleep(BusyStepMs);
-        ::SetLastError(error);
-    }
 }
 
 SaveResult failedWithLastError()
@@ -77,7 +68,7 @@ HANDLE createTemporary(const QString &path, QString &temporary)
 // Renames the open file `file` to `target`, replacing what is there: with POSIX semantics
 // where the file system has them (the old file's readers keep it open undisturbed), else
 // the classic way.
-bool renameHandle(HANDLE file, const std::wstring &target)
+bool renameHandle(HANDLE file, const std::wstring &target, bool overReadOnly)
 {
     struct Rename {
         DWORD flags; // ReplaceIfExists in its first byte for FileRenameInfo
@@ -95,13 +86,17 @@ bool renameHandle(HANDLE file, const std::wstring &target)
     static_assert(offsetof(FILE_RENAME_INFO, FileName) ==
                       offsetof(Rename, nameBytes) + sizeof(DWORD),
                   "the layout of FILE_RENAME_INFO");
-    rename->flags = RenameReplaceIfExists | RenamePosixSemantics;
+    rename->flags =
+        RenameReplaceIfExists | RenamePosixSemantics | (overReadOnly ? RenameIgnoreReadOnly : 0);
     if (::SetFileInformationByHandle(file, FileRenameInfoExClass, buffer.data(),
                                      DWORD(buffer.size())))
         return true;
     const DWORD error = ::GetLastError();
     if (busy(error))
         return false;
+    // The classic rename replaces no read-only file: its attribute goes first.
+    if (overReadOnly)
+        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     rename->flags = TRUE;
     return ::SetFileInformationByHandle(file, FileRenameInfo, buffer.data(), DWORD(buffer.size()));
 }
@@ -114,7 +109,7 @@ bool holds(const std::wstring &path, HANDLE file)
     if (!::GetFileInformationByHandle(file, &written))
         return false;
     HANDLE entry = INVALID_HANDLE_VALUE;
-    retried([&] {
+    retriedWhileBusy([&] {
         entry = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING,
@@ -128,6 +123,60 @@ bool holds(const std::wstring &path, HANDLE file)
     return read && now.dwVolumeSerialNumber == written.dwVolumeSerialNumber &&
            now.nFileIndexHigh == written.nFileIndexHigh &&
            now.nFileIndexLow == written.nFileIndexLow;
+}
+
+// A temporary file of this account older than this was left by a save that was killed.
+constexpr qint64 AbandonedAfterSeconds = 60;
+
+// Whether the file `path` belongs to the account this program runs as.
+bool mine(const std::wstring &path)
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    alignas(TOKEN_USER) char user[256];
+    DWORD size = 0;
+    const bool known = ::GetTokenInformation(token, TokenUser, user, sizeof user, &size);
+    ::CloseHandle(token);
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!known ||
+        ::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const bool same = owner && ::EqualSid(owner, reinterpret_cast<TOKEN_USER *>(user)->User.Sid);
+    ::LocalFree(descriptor);
+    return same;
+}
+
+// Removes the temporary files for the file at `path` that this account's earlier saves
+// left behind when they were killed: only names of our own pattern, only the account's
+// own, only those untouched for a minute (a younger one may belong to a save still
+// running). A failure here changes nothing about the save.
+void removeAbandoned(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString prefix = QLatin1Char('.') + target.fileName() + QLatin1String(TemporaryMarker);
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = ::FindFirstFileW(
+        nativePath(target.dir().filePath(prefix + QLatin1Char('*'))).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME now = {};
+    ::GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME &time) {
+        return qint64(ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart);
+    };
+    const qint64 before = ticks(now) - AbandonedAfterSeconds * 10'000'000;
+    do {
+        const QString name = QString::fromWCharArray(found.cFileName);
+        const std::wstring entry = nativePath(target.dir().filePath(name));
+        if (name.size() == prefix.size() + TemporaryLetters && name.startsWith(prefix) &&
+            !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            ticks(found.ftLastWriteTime) < before && mine(entry))
+            ::DeleteFileW(entry.c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 bool writeAll(HANDLE file, const QByteArray &content)
@@ -148,6 +197,50 @@ bool writeAll(HANDLE file, const QByteArray &content)
 }
 
 } // namespace
+
+bool retriedWhileBusy(const std::function<bool()> &step)
+{
+    for (int attempt = 0;; ++attempt) {
+        if (step())
+            return true;
+        const DWORD error = ::GetLastError();
+        if (!busy(error) || attempt == BusySteps)
+            return false;
+        ::Sleep(BusyStepMs);
+        ::SetLastError(error);
+    }
+}
+
+bool trustedOwner(const void *owner, const void *folderOwner)
+{
+    const PSID sid = const_cast<void *>(owner);
+    return sid && ((folderOwner && ::EqualSid(sid, const_cast<void *>(folderOwner))) ||
+                   ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+                   ::IsWellKnownSid(sid, WinLocalSystemSid));
+}
+
+bool madeByAnAdministrator(const std::wstring &path, const std::wstring &folder)
+{
+    struct Owner {
+        PSID sid = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ~Owner() { ::LocalFree(descriptor); }
+    } entry, holder;
+    const auto read = [](const std::wstring &name, Owner &owner) {
+        const HANDLE handle = ::CreateFileW(
+            name.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+            nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        const DWORD error =
+            ::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner.sid,
+                              nullptr, nullptr, nullptr, &owner.descriptor);
+        ::CloseHandle(handle);
+        return error == ERROR_SUCCESS && owner.sid;
+    };
+    return read(path, entry) && read(folder, holder) && trustedOwner(entry.sid, holder.sid);
+}
 
 SaveProblem problemOf(int error)
 {
@@ -178,20 +271,27 @@ std::wstring nativePath(const QString &path)
 SaveResult replaceDurably(const QString &path, const QByteArray &content)
 {
     const std::wstring target = nativePath(path);
+    bool overReadOnly = false;
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
-    retried([&] {
+    retriedWhileBusy([&] {
         attributes = ::GetFileAttributesW(target.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES;
     });
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return saveFailed(QStringLiteral("It is a folder, not a file."));
-        if (attributes & FILE_ATTRIBUTE_READONLY)
+        // The read-only attribute is a lock where one the program trusts set it on a file
+        // of theirs; any operator can set it on the file, which is not a lock.
+        overReadOnly = attributes & FILE_ATTRIBUTE_READONLY;
+        if (overReadOnly &&
+            madeByAnAdministrator(target, nativePath(QFileInfo(path).absolutePath())))
             return saveFailed(QStringLiteral("It is read-only for every account."),
                               SaveProblem::NotAllowed);
     } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
         return failedWithLastError();
     }
+
+    removeAbandoned(path);
 
     // Written beside the old file and renamed over it in one step, through the handle that
     // wrote it and kept it from everyone else since: the file holds the old content or the
@@ -213,7 +313,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
         return failedWithLastError();
     if (saveStepHook)
         saveStepHook(SaveStep::Written, QFileInfo(temporary).fileName());
-    if (!retried([&] { return renameHandle(file, target); }))
+    if (!retriedWhileBusy([&] { return renameHandle(file, target, overReadOnly); }))
         return failedWithLastError();
     renamed = true;
     // The rename is on the disk once the file is flushed after it.

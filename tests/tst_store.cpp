@@ -29,6 +29,9 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <atomic>
 #include <thread>
 #endif
@@ -121,12 +124,15 @@ private Q_SLOTS:
 #endif
 #ifdef Q_OS_WIN
     void readOnlyFileIsRefused();
+    void whoseReadOnlyFileIsALock_data();
+    void whoseReadOnlyFileIsALock();
     void fileHeldWithoutSharingKeepsItsBytes();
     void fileHeldForAMomentIsSaved();
     void neverReportsAnotherAccountsFile();
     void anotherAccountBetweenTheSteps_data();
     void anotherAccountBetweenTheSteps();
     void pathLongerThanTheOldLimit();
+    void abandonedTemporaryFilesRemoved();
 #endif
 };
 
@@ -755,6 +761,39 @@ void StoreTest::readOnlyFileIsRefused()
     QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
 }
 
+void StoreTest::whoseReadOnlyFileIsALock_data()
+{
+    // Owners Wine cannot give a file: the decision itself, on the well-known accounts.
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("folderOwner");
+    QTest::addColumn<bool>("trusted");
+
+    const QString administrators = QStringLiteral("S-1-5-32-544");
+    const QString system = QStringLiteral("S-1-5-18");
+    const QString operatorAccount = QStringLiteral("S-1-5-21-1-2-3-1001");
+    const QString owner = QStringLiteral("S-1-5-21-1-2-3-500");
+    QTest::newRow("the Administrators") << administrators << owner << true;
+    QTest::newRow("SYSTEM") << system << owner << true;
+    QTest::newRow("the folder's owner") << owner << owner << true;
+    QTest::newRow("an operator") << operatorAccount << owner << false;
+    QTest::newRow("the Users group") << QStringLiteral("S-1-5-32-545") << owner << false;
+}
+
+void StoreTest::whoseReadOnlyFileIsALock()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, folderOwner);
+    QFETCH(bool, trusted);
+    PSID sid = nullptr;
+    PSID folderSid = nullptr;
+    QVERIFY(::ConvertStringSidToSidW(owner.toStdWString().c_str(), &sid));
+    QVERIFY(::ConvertStringSidToSidW(folderOwner.toStdWString().c_str(), &folderSid));
+    const bool result = trustedOwner(sid, folderSid);
+    ::LocalFree(sid);
+    ::LocalFree(folderSid);
+    QCOMPARE(result, trusted);
+}
+
 void StoreTest::fileHeldWithoutSharingKeepsItsBytes()
 {
     // Another program holds the file open and shares it with nobody: the save cannot
@@ -958,6 +997,61 @@ void StoreTest::pathLongerThanTheOldLimit()
     QVERIFY2(result.ok, qPrintable(result.reason));
     QCOMPARE(LoadCardType(deepFolder), Exacq);
     QCOMPARE(readBytes(cardTypePath(deepFolder)), QByteArray("EXACQ\r\n"));
+}
+
+void StoreTest::abandonedTemporaryFilesRemoved()
+{
+    // A killed save's temporary file, this account's and older than a minute, goes with
+    // the next save; a younger one (a save that may still run), one whose name merely
+    // looks alike, and another account's stay.
+    const auto make = [this](const QString &name, qint64 ageSeconds) {
+        const QString file = dir->filePath(name);
+        if (!writeBytes(file, "NI\r\n"))
+            return false;
+        FILETIME now = {};
+        ::GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER then = {{now.dwLowDateTime, now.dwHighDateTime}};
+        then.QuadPart -= quint64(ageSeconds) * 10'000'000;
+        const FILETIME time = {then.LowPart, then.HighPart};
+        const HANDLE handle =
+            ::CreateFileW(QDir::toNativeSeparators(file).toStdWString().c_str(),
+                          FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        const bool set =
+            handle != INVALID_HANDLE_VALUE && ::SetFileTime(handle, nullptr, nullptr, &time);
+        ::CloseHandle(handle);
+        return set;
+    };
+    QVERIFY(make(QStringLiteral(".cardtype.txt.verloom-killed"), 120));
+    QVERIFY(make(QStringLiteral(".cardtype.txt.verloom-young1"), 10));
+    QVERIFY(make(QStringLiteral(".cardtype.txt.looksa"), 120));
+    QVERIFY(make(QStringLiteral(".cardtype.txt.verloom-other1"), 120));
+    // Another account's: given another owner where the system keeps one (Wine says it
+    // did and keeps none, so the owner is read back).
+    PSID other = nullptr;
+    QVERIFY(::ConvertStringSidToSidW(L"S-1-5-21-1-2-3-1001", &other));
+    std::wstring othersFile =
+        QDir::toNativeSeparators(dir->filePath(QStringLiteral(".cardtype.txt.verloom-other1")))
+            .toStdWString();
+    ::SetNamedSecurityInfoW(othersFile.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, other,
+                            nullptr, nullptr, nullptr);
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const bool given =
+        ::GetNamedSecurityInfoW(othersFile.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                &owner, nullptr, nullptr, nullptr, &descriptor) == ERROR_SUCCESS &&
+        owner && ::EqualSid(owner, other);
+    ::LocalFree(descriptor);
+    ::LocalFree(other);
+    if (!given)
+        qInfo("this system keeps no other owner for a file: that case is not shown here");
+    QVERIFY(SaveCardType(CardKind::ExacqAD, folder()).ok);
+    QStringList kept = {QStringLiteral(".cardtype.txt.looksa"),
+                        QStringLiteral(".cardtype.txt.verloom-young1")};
+    // (Where the system would not give it another owner, it is this account's too, and goes.)
+    if (given)
+        kept << QStringLiteral(".cardtype.txt.verloom-other1");
+    kept.sort();
+    QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), kept);
 }
 
 #endif

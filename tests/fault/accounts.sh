@@ -162,6 +162,49 @@ check "swapped saves: none reported as done with another's file" 0 "$wrong"
 check "swapped saves: every swap the intruder made was told" "$(cat "$WORK/swaps")" "$refused"
 check_within "swapped saves: the intruder swapped" 1 11 "$refused"
 
+# Operator a acts at each step of b's save, b stopped right there (VERLOOM_STOP_AT):
+# every such save is told, never reported as done with a's file. Each row fails without
+# its check; the inode row (a removes b's closed temporary file and makes files until
+# one gets its inode number, which ext4 hands out at once) without both b's save holding
+# its file open past the close and comparing owner and size.
+# between STEP ACTION: b's save of MNI, stopped at STEP while a does ACTION (a command
+# for sh, with $1 the folder and $2 the temporary file's name); prints what b was told.
+between() {
+    local step=$1 action=$2 dir pid name state
+    dir=$(layout setgid)
+    as a 022 sh -c 'printf "EXACQ" >"$1/own"' _ "$dir"
+    setpriv --reuid="${P}b" --regid="${P}b" --init-groups env VERLOOM_STOP_AT="$step" \
+        "$CARDTOOL" save "$dir" MNI >"$WORK/told" 2>"$WORK/stopped" &
+    pid=$!
+    started "$pid"
+    for _ in $(seq 100); do
+        state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
+        [ "$state" = T ] && break
+        sleep 0.05
+    done
+    name=$(sed -n 's/^stopped //p' "$WORK/stopped")
+    as a 022 sh -c "$action" _ "$dir" "$name"
+    kill -CONT "$pid"
+    wait "$pid"
+    cat "$WORK/told"
+}
+while IFS='|' read -r what step action; do
+    check "b stopped, a $what: b is told" "failed: Something else changed the folder during the save." \
+        "$(between "$step" "$action")"
+done <<'BETWEEN'
+takes the temporary name before it is written|made|mv "$1/$2" "$1/aside" && mv "$1/own" "$1/$2"
+exchanges the written temporary file|written|python3 -c 'import ctypes,os,sys; l=ctypes.CDLL(None,use_errno=True); sys.exit(l.renameat2(-100,sys.argv[1].encode(),-100,sys.argv[2].encode(),2))' "$1/own" "$1/$2"
+reuses the inode of the closed temporary file|written|n=$(stat -c %i "$1/$2"); rm -f "$1/$2"; for i in $(seq 64); do printf EXACQ >"$1/made$i"; [ "$(stat -c %i "$1/made$i")" = "$n" ] && break; done; mv "$1/made$i" "$1/$2"
+exchanges the file just renamed|renamed|python3 -c 'import ctypes,os,sys; l=ctypes.CDLL(None,use_errno=True); sys.exit(l.renameat2(-100,sys.argv[1].encode(),-100,sys.argv[2].encode(),2))' "$1/own" "$1/cardtype.txt"
+BETWEEN
+
+# A member's FIFO in the file's place no longer refuses every later save (nor hangs the
+# acquisition system's reads): b's save replaces it.
+dir=$(layout setgid)
+as a 022 mkfifo "$dir/cardtype.txt"
+check "a's FIFO in the file's place: b saves" saved "$(save b 022 "$dir" NI)"
+check "a's FIFO in the file's place: b's line" "N I \r \n" "$(bytes_of "$dir/cardtype.txt")"
+
 # A file the administrator made read-only for everyone stays as it is, for root too.
 dir=$(layout setgid)
 printf 'NI\r\n' >"$dir/cardtype.txt"
