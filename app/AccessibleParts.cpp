@@ -60,13 +60,15 @@ private:
 };
 
 #ifndef Q_OS_WIN
-// The group of options as a named section. As a panel (Qt's role for a group box), newer
+// The group of options as a named form. As a panel (Qt's role for a group box), newer
 // Orcas take its caption for the options' group and read it before the option on every
-// arrow key, as they do wherever a toolkit tells no member-of relation (Qt tells none).
+// arrow key, as they do wherever a toolkit tells no member-of relation (Qt tells none);
+// a section is not read at all by older ones. A form is read once, on entering it, by
+// both.
 class GroupAccessible : public QAccessibleWidget
 {
 public:
-    explicit GroupAccessible(QGroupBox *group) : QAccessibleWidget(group, QAccessible::Section) {}
+    explicit GroupAccessible(QGroupBox *group) : QAccessibleWidget(group, QAccessible::Form) {}
 
     QString text(QAccessible::Text t) const override
     {

@@ -97,11 +97,11 @@ void AccessibilityTest::rolesAndNames_data()
     QTest::newRow("window") << "frmVerloom" << QAccessible::Window << "Verloom";
 #endif
     QTest::newRow("OK") << "selectCard" << QAccessible::Button << "OK";
-    // The options' group: a named section to AT-SPI (see AccessibleParts), a group to UIA.
+    // The options' group: a named form to AT-SPI (see AccessibleParts), a group to UIA.
 #ifdef Q_OS_WIN
     QTest::newRow("frame") << "fraDAQCards" << QAccessible::Grouping << "Ostrel DAQ Cards :";
 #else
-    QTest::newRow("frame") << "fraDAQCards" << QAccessible::Section << "Ostrel DAQ Cards :";
+    QTest::newRow("frame") << "fraDAQCards" << QAccessible::Form << "Ostrel DAQ Cards :";
 #endif
     QTest::newRow("kind 0") << "cardOpt0" << QAccessible::RadioButton
                             << "NI - E Series Card (PCI-6034E)";
