@@ -17,6 +17,7 @@ ROLES = {
     pyatspi.ROLE_FILLER: "filler",
     pyatspi.ROLE_PUSH_BUTTON: "push button",
     pyatspi.ROLE_PANEL: "panel",
+    pyatspi.ROLE_FORM: "form",
     pyatspi.ROLE_RADIO_BUTTON: "radio button",
     pyatspi.ROLE_PROGRESS_BAR: "progress bar",
     pyatspi.ROLE_LABEL: "label",

@@ -24,7 +24,7 @@ sleep 0.5
 expected='application|verloom|showing
   frame|Verloom|showing
     push button|OK|focused,showing
-    panel|Ostrel DAQ Cards :|showing
+    form|Ostrel DAQ Cards :|showing
       radio button|NI - E Series Card (PCI-6034E)|showing
       radio button|Exacq A/D Cards (CM2110 / CM2210 / CM2220)|checked,showing
       radio button|NI - M Series Cards (PCI-6220 / PCI-6250)|showing
