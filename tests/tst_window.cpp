@@ -421,8 +421,10 @@ void WindowTest::anotherScreenStands()
 {
     // Dragged across to a second monitor, the window stays where the operator left it,
     // also while its corner is still on the first one.
-    if (QGuiApplication::screens().size() < 2)
-        QSKIP("one screen only: tst_window_two_screens runs this");
+    if (QGuiApplication::screens().size() < 2) {
+        QTest::qSkip("one screen only: tst_window_two_screens runs this", __FILE__, __LINE__);
+        return;
+    }
     frmVerloom window(noFolder());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
