@@ -21,8 +21,6 @@ namespace
 constexpr auto FileRenameInfoExClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 constexpr DWORD RenameReplaceIfExists = 0x1;
 constexpr DWORD RenamePosixSemantics = 0x2;
-
-// A rename that also replaces a read-only file, newer than the MinGW headers we build with.
 constexpr DWORD RenameIgnoreReadOnly = 0x40;
 
 // Antivirus and the search indexer open a new or changed file for a moment: what fails
@@ -125,6 +123,30 @@ bool holds(const std::wstring &path, HANDLE file)
            now.nFileIndexLow == written.nFileIndexLow;
 }
 
+// The owner of the entry `path` itself (a link not followed); no `sid` where it cannot be
+// read.
+struct Owner {
+    explicit Owner(const std::wstring &path)
+    {
+        const HANDLE handle = ::CreateFileW(
+            path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+            nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return;
+        if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr,
+                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+            sid = nullptr;
+        ::CloseHandle(handle);
+    }
+    Owner(const Owner &) = delete;
+    Owner &operator=(const Owner &) = delete;
+    ~Owner() { ::LocalFree(descriptor); }
+
+    PSID sid = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+};
+
 // A temporary file of this account older than this was left by a save that was killed.
 constexpr qint64 AbandonedAfterSeconds = 60;
 
@@ -138,15 +160,9 @@ bool mine(const std::wstring &path)
     DWORD size = 0;
     const bool known = ::GetTokenInformation(token, TokenUser, user, sizeof user, &size);
     ::CloseHandle(token);
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!known ||
-        ::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                                nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
-    const bool same = owner && ::EqualSid(owner, reinterpret_cast<TOKEN_USER *>(user)->User.Sid);
-    ::LocalFree(descriptor);
-    return same;
+    const Owner owner(path);
+    return known && owner.sid &&
+           ::EqualSid(owner.sid, reinterpret_cast<TOKEN_USER *>(user)->User.Sid);
 }
 
 // Removes the temporary files for the file at `path` that this account's earlier saves
@@ -221,25 +237,9 @@ bool trustedOwner(const void *owner, const void *folderOwner)
 
 bool madeByAnAdministrator(const std::wstring &path, const std::wstring &folder)
 {
-    struct Owner {
-        PSID sid = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        ~Owner() { ::LocalFree(descriptor); }
-    } entry, holder;
-    const auto read = [](const std::wstring &name, Owner &owner) {
-        const HANDLE handle = ::CreateFileW(
-            name.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-            nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
-            return false;
-        const DWORD error =
-            ::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner.sid,
-                              nullptr, nullptr, nullptr, &owner.descriptor);
-        ::CloseHandle(handle);
-        return error == ERROR_SUCCESS && owner.sid;
-    };
-    return read(path, entry) && read(folder, holder) && trustedOwner(entry.sid, holder.sid);
+    const Owner entry(path);
+    const Owner holder(folder);
+    return entry.sid && holder.sid && trustedOwner(entry.sid, holder.sid);
 }
 
 SaveProblem problemOf(int error)
