@@ -9,6 +9,7 @@ VERLOOM_BIN=$1
 # start_desktop NAME SIZE: a fresh X server of SIZE with the window manager NAME ("none"
 # for none), ready once the manager has announced itself.
 DESKTOP_PIDS=()
+WM_LOG=
 start_desktop() {
     local dir
     dir=$(mktemp -d "$WORK/x.XXXX")
@@ -16,21 +17,38 @@ start_desktop() {
     DESKTOP_PIDS=("$XVFB_PID")
     xdotool mousemove 0 0
     [ "$1" = none ] && return 0
+    WM_LOG=$dir/wm.log
     case $1 in
-    openbox) openbox --sm-disable >/dev/null 2>&1 & ;;
-    icewm) icewm >/dev/null 2>&1 & ;;
+    openbox) openbox --sm-disable >"$WM_LOG" 2>&1 & ;;
+    icewm) icewm >"$WM_LOG" 2>&1 & ;;
     # Without compositing (no OpenGL here), on a session bus of its own.
-    kwin_x11) KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >/dev/null 2>&1 & ;;
+    kwin_x11) KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >"$WM_LOG" 2>&1 & ;;
     # A plain background: its wallpaper helper would otherwise open a message window.
     fluxbox)
         printf 'background: none\n' >"$dir/overlay"
         printf 'session.styleOverlay: %s\n' "$dir/overlay" >"$dir/init"
-        fluxbox -rc "$dir/init" >/dev/null 2>&1 & ;;
+        fluxbox -rc "$dir/init" >"$WM_LOG" 2>&1 & ;;
     esac
     DESKTOP_PIDS+=("$!")
     started "$!"
     for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
     sleep 0.5
+}
+# desktop_running NAME: passes while the window manager still runs; otherwise fails,
+# showing what it printed.
+desktop_running() {
+    if kill -0 "${DESKTOP_PIDS[1]}" 2>/dev/null; then
+        pass "$1: the window manager still runs"
+    else
+        fail "$1: the window manager ended: $(tail -n 5 "$WM_LOG" | tr '\n' ' ')"
+    fi
+}
+# await_frame WIN: waits (up to 5 s) until the window manager has framed WIN.
+await_frame() {
+    for _ in $(seq 50); do
+        xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q = && return 0
+        sleep 0.1
+    done
 }
 stop_desktop() {
     local pid
@@ -95,11 +113,15 @@ for desktop in none openbox icewm kwin_x11; do
         "$(xprop -id "$WIN" _MOTIF_WM_HINTS | sed -n 's/.*= //p')"
     end_child "$APP_PID"
     if [ "$desktop" != none ]; then
-        # The operator's hand: a drag the moment the window appears stands, and so does
-        # a second one a little later.
+        desktop_running "$desktop"
+        # The operator's hand, on a fresh desktop: a drag the moment the window appears
+        # (once framed) stands, and so does a second one a little later.
+        stop_desktop
+        start_desktop "$desktop" 1280x1024
         dir=$(new_install)
         "$dir/verloom" >/dev/null 2>&1 &
         await_window $! unfocused
+        await_frame "$WIN"
         drag "$WIN" -250 -150
         check "$desktop: dragged as it appears, it stays" "150 117" "$(frame "$WIN" | cut -d' ' -f1,2)"
         drag "$WIN" 300 200
@@ -133,6 +155,7 @@ for desktop in none openbox icewm kwin_x11; do
         xdotool key space
         wait_app
         check "$desktop: after all that, Space confirms" 0 "$APP_STATUS"
+        desktop_running "$desktop"
     fi
     end_child "$APP_PID"
     stop_desktop
