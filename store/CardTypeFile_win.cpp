@@ -1,10 +1,15 @@
 #include "CardTypeFile.h"
+#include "LinkData.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <windows.h>
 
+#include <winioctl.h>
+
+#include <optional>
 #include <string>
 
 namespace
@@ -38,6 +43,28 @@ QString finalPath(const std::wstring &path)
     return QDir::fromNativeSeparators(reached);
 }
 
+// The reparse data of the entry `path` itself, where it is a reparse point; nothing
+// where it is none or cannot be read.
+QByteArray reparseData(const std::wstring &path)
+{
+    const HANDLE entry = openShared(path, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (entry == INVALID_HANDLE_VALUE)
+        return {};
+    QByteArray data;
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    if (::GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        data.resize(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+        DWORD got = 0;
+        data.resize(::DeviceIoControl(entry, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                      DWORD(data.size()), &got, nullptr)
+                        ? qsizetype(got)
+                        : 0);
+    }
+    ::CloseHandle(entry);
+    return data;
+}
+
 // Where the card-type file in `folder` is: the entry itself, or the file that a
 // symbolic link there names where an administrator made that link (pointing the
 // program at a data folder the operators may write, while they may not write the
@@ -51,16 +78,52 @@ struct Place {
 Place locate(const CardTypeFolder &folder)
 {
     const QString entry = cardTypePath(folder);
-    const QString reached = finalPath(nativePath(entry));
-    const QString folderReached = finalPath(nativePath(folder.path));
-    if (reached.isEmpty() || folderReached.isEmpty() ||
-        reached.compare(
-            QDir::cleanPath(folderReached + QLatin1Char('/') + QLatin1String(CardTypeFileName)),
-            Qt::CaseInsensitive) == 0)
-        return {entry};
-    if (!madeByAnAdministrator(nativePath(entry), nativePath(folder.path)))
+    // The link is read, one level, from its own data, not opened through: its target
+    // need not exist (the save then makes it), and a link there leads no further.
+    std::optional<QString> target =
+        symbolicLinkTarget(reparseData(nativePath(entry)), QDir::cleanPath(folder.path));
+    if (!target) {
+        // Where a link comes without reparse data (Wine shows a Unix symbolic link so),
+        // where opening the entry leads is its target.
+        const QString reached = finalPath(nativePath(entry));
+        const QString folderReached = finalPath(nativePath(folder.path));
+        if (reached.isEmpty() || folderReached.isEmpty() ||
+            reached.compare(
+                QDir::cleanPath(folderReached + QLatin1Char('/') + QLatin1String(CardTypeFileName)),
+                Qt::CaseInsensitive) == 0)
+            return {entry};
+        target = reached;
+    }
+    if (target->isEmpty() || !madeByAnAdministrator(nativePath(entry), nativePath(folder.path)))
         return {entry, false, true};
-    return {reached, true};
+    return {*target, true};
+}
+
+// Holds the folder of the file a followed link names, where it is reached through no
+// reparse point (junction, symbolic link, mount point) but those of one the program
+// trusts (see trustedOwner): an operator who may delete entries in the data folder's
+// parent could otherwise put a junction of theirs in its place. Nothing is held where
+// the way is not trusted, or where the folder changed while it was checked.
+std::optional<HeldFolder> holdTrustedWay(const QString &target, const CardTypeFolder &folder)
+{
+    const QString targetFolder = QFileInfo(target).path();
+    HeldFolder held(targetFolder);
+    for (const QString &step : foldersOnTheWay(targetFolder)) {
+        const DWORD attributes = ::GetFileAttributesW(nativePath(step).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            !madeByAnAdministrator(nativePath(step), nativePath(folder.path)))
+            return std::nullopt;
+    }
+    // Where the folder does not exist, nothing is held, and the save says so.
+    if (!held.isAt(targetFolder) && QFileInfo::exists(targetFolder))
+        return std::nullopt;
+    return held;
+}
+
+QString untrustedWay()
+{
+    return QStringLiteral("The data folder is reached through a link that no administrator "
+                          "made.");
 }
 
 } // namespace
@@ -80,7 +143,7 @@ std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
     // Opened as it is, sharing it with everyone; then only a file on a disk is read (not a
     // folder, nor a device such as CON), judged by what was opened.
     const Place place = locate(folder);
-    if (place.refused)
+    if (place.refused || (place.followed && !holdTrustedWay(place.path, folder)))
         return std::nullopt;
     const std::wstring path = nativePath(place.path);
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -110,6 +173,12 @@ SaveResult SaveCardType(CardKind kind, const CardTypeFolder &folder)
     if (!folder.problem.isEmpty())
         return saveFailed(folder.problem);
     const Place place = locate(folder);
+    const std::optional<HeldFolder> held =
+        place.followed ? holdTrustedWay(place.path, folder) : std::optional<HeldFolder>();
+    if (place.followed && !held)
+        return saveFailed(QDir::toNativeSeparators(place.path) + QStringLiteral(": ") +
+                              untrustedWay(),
+                          SaveProblem::NotAllowed);
     SaveResult result = replaceDurably(place.path, cardToken(kind) + "\r\n");
     if (!result.ok && place.followed)
         result.reason = QDir::toNativeSeparators(place.path) + QStringLiteral(": ") + result.reason;

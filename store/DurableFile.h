@@ -134,11 +134,30 @@ bool trustedOwner(const void *owner, const void *folderOwner);
 // trusts in the folder `folder` (see trustedOwner).
 bool madeByAnAdministrator(const std::wstring &path, const std::wstring &folder);
 
+// The folder at `path`, opened and held: while it is held nobody can rename or delete it,
+// so a path through it names the same folder all along. Holds nothing where the folder
+// cannot be opened.
+class HeldFolder
+{
+public:
+    explicit HeldFolder(const QString &path);
+    HeldFolder(HeldFolder &&other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
+    HeldFolder &operator=(HeldFolder &&) = delete;
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+    ~HeldFolder();
+    // Whether `path` names the held folder now.
+    bool isAt(const QString &path) const;
+
+private:
+    void *handle = nullptr;
+};
+
 // Replaces the file at `path` with a file holding exactly `content`: written to a
 // temporary file beside it and renamed over it through the handle that wrote it (see the
-// README's Windows section). Afterwards the file holds either `content` or, when the
-// result is not ok, what it held before. A folder is refused, and so is a file with the
-// read-only attribute that one the program trusts owns (locked on purpose); anyone
+// README's Windows section), its folder held all along. Afterwards the file holds either
+// `content` or, when the result is not ok, what it held before. A folder is refused, and so is a
+// file with the read-only attribute that one the program trusts owns (locked on purpose); anyone
 // else's read-only file is replaced. Nothing refused leaves a temporary file.
 SaveResult replaceDurably(const QString &path, const QByteArray &content);
 

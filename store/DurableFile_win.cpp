@@ -99,28 +99,27 @@ bool renameHandle(HANDLE file, const std::wstring &target, bool overReadOnly)
     return ::SetFileInformationByHandle(file, FileRenameInfo, buffer.data(), DWORD(buffer.size()));
 }
 
-// Whether the entry `path` (a link not followed) is the file open as `file`.
-bool holds(const std::wstring &path, HANDLE file)
+// Whether `path` names the file or folder open as `file`: the entry itself where `flags`
+// hold FILE_FLAG_OPEN_REPARSE_POINT, else what it leads to.
+bool names(const std::wstring &path, HANDLE file, DWORD flags)
 {
-    BY_HANDLE_FILE_INFORMATION written = {};
+    BY_HANDLE_FILE_INFORMATION open = {};
     BY_HANDLE_FILE_INFORMATION now = {};
-    if (!::GetFileInformationByHandle(file, &written))
+    if (!::GetFileInformationByHandle(file, &open))
         return false;
     HANDLE entry = INVALID_HANDLE_VALUE;
     retriedWhileBusy([&] {
         entry = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                              OPEN_EXISTING, flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         return entry != INVALID_HANDLE_VALUE;
     });
     if (entry == INVALID_HANDLE_VALUE)
         return false;
     const bool read = ::GetFileInformationByHandle(entry, &now);
     ::CloseHandle(entry);
-    return read && now.dwVolumeSerialNumber == written.dwVolumeSerialNumber &&
-           now.nFileIndexHigh == written.nFileIndexHigh &&
-           now.nFileIndexLow == written.nFileIndexLow;
+    return read && now.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
+           now.nFileIndexHigh == open.nFileIndexHigh && now.nFileIndexLow == open.nFileIndexLow;
 }
 
 // The owner of the entry `path` itself (a link not followed); no `sid` where it cannot be
@@ -268,9 +267,33 @@ std::wstring nativePath(const QString &path)
     return (QLatin1String("\\\\?\\") + native).toStdWString();
 }
 
+HeldFolder::HeldFolder(const QString &path)
+{
+    // Others may list and change the folder's entries, but neither rename nor delete it.
+    const HANDLE folder = ::CreateFileW(nativePath(path).c_str(), FILE_LIST_DIRECTORY,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder != INVALID_HANDLE_VALUE)
+        handle = folder;
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (handle)
+        ::CloseHandle(handle);
+}
+
+bool HeldFolder::isAt(const QString &path) const
+{
+    return handle && names(nativePath(path), handle, 0);
+}
+
 SaveResult replaceDurably(const QString &path, const QByteArray &content)
 {
     const std::wstring target = nativePath(path);
+    // Nobody renames the folder away between the steps: the temporary file, the rename
+    // and the check all work in this one folder.
+    const HeldFolder folder(QFileInfo(path).absolutePath());
     bool overReadOnly = false;
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     retriedWhileBusy([&] {
@@ -323,7 +346,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
         saveStepHook(SaveStep::Renamed, QFileInfo(temporary).fileName());
     // Still open, the file cannot have gone and its ID cannot have been given to another:
     // the name holds this very file, or someone changed the folder in between.
-    if (!holds(target, file))
+    if (!names(target, file, FILE_FLAG_OPEN_REPARSE_POINT))
         return saveFailed(changedByAnother());
     return {true, {}, SaveProblem::Other};
 }

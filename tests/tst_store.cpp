@@ -2,6 +2,7 @@
 
 #include "CardTypeFile.h"
 #include "FileFixture.h"
+#include "LinkData.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <memory>
 
@@ -39,6 +41,7 @@
 using namespace fixture;
 
 Q_DECLARE_METATYPE(std::optional<CardKind>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace
 {
@@ -104,6 +107,9 @@ private Q_SLOTS:
     void saveWritesExactlyOneLine_data();
     void saveWritesExactlyOneLine();
     void saveLeavesDirectoryInPlace();
+    void linkDataNamesItsTarget_data();
+    void linkDataNamesItsTarget();
+    void foldersOnTheWayToATarget();
 #ifdef Q_OS_UNIX
     void loadsOnlyRegularFiles_data();
     void loadsOnlyRegularFiles();
@@ -133,6 +139,7 @@ private Q_SLOTS:
     void anotherAccountBetweenTheSteps();
     void pathLongerThanTheOldLimit();
     void abandonedTemporaryFilesRemoved();
+    void folderIsHeldThroughTheSave();
 #endif
 };
 
@@ -209,6 +216,89 @@ void StoreTest::saveLeavesDirectoryInPlace()
     QVERIFY(!result.reason.isEmpty());
     QVERIFY(QFileInfo(path()).isDir());
     QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
+}
+
+namespace
+{
+
+// Reparse data as the system gives it for a link: the tag, the data's length, the
+// link's header and its two names (the substitute name, then the print name).
+QByteArray linkData(quint32 tag, const QString &substitute, quint32 flags = 0)
+{
+    const QByteArray name(reinterpret_cast<const char *>(substitute.utf16()),
+                          substitute.size() * 2);
+    QByteArray data(20, '\0');
+    qToLittleEndian<quint32>(tag, data.data());
+    qToLittleEndian<quint16>(quint16(12 + 2 * name.size()), data.data() + 4);
+    qToLittleEndian<quint16>(0, data.data() + 8);                     // substitute at
+    qToLittleEndian<quint16>(quint16(name.size()), data.data() + 10); // its length
+    qToLittleEndian<quint16>(quint16(name.size()), data.data() + 12); // print name at
+    qToLittleEndian<quint16>(quint16(name.size()), data.data() + 14); // its length
+    qToLittleEndian<quint32>(flags, data.data() + 16);
+    return data + name + name;
+}
+
+constexpr quint32 SymbolicLink = 0xA000000C;
+constexpr quint32 MountPoint = 0xA0000003;
+constexpr quint32 Relative = 1;
+
+} // namespace
+
+void StoreTest::linkDataNamesItsTarget_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<std::optional<QString>>("target");
+    const QString folder = QStringLiteral("C:/Program Files/Ostrel");
+
+    // The target need not exist: a link whose file an operator deleted still names it.
+    QTest::newRow("absolute")
+        << linkData(SymbolicLink, QStringLiteral("\\??\\C:\\ProgramData\\Ostrel\\cardtype.txt"))
+        << std::optional<QString>(QStringLiteral("C:/ProgramData/Ostrel/cardtype.txt"));
+    QTest::newRow("on a share") << linkData(SymbolicLink,
+                                            QStringLiteral("\\??\\UNC\\lab\\data\\cardtype.txt"))
+                                << std::optional<QString>(
+                                       QStringLiteral("//lab/data/cardtype.txt"));
+    QTest::newRow("relative to the link's folder")
+        << linkData(SymbolicLink, QStringLiteral("..\\Data\\cardtype.txt"), Relative)
+        << std::optional<QString>(QStringLiteral("C:/Program Files/Data/cardtype.txt"));
+    QTest::newRow("relative to the drive's root")
+        << linkData(SymbolicLink, QStringLiteral("\\Data\\cardtype.txt"), Relative)
+        << std::optional<QString>(QStringLiteral("C:/Data/cardtype.txt"));
+    // Nothing but a path on a drive or a share is followed.
+    QTest::newRow("a volume by its GUID")
+        << linkData(SymbolicLink, QStringLiteral("\\??\\Volume{0b7e3a4c}\\cardtype.txt"))
+        << std::optional<QString>(QString());
+    QTest::newRow("a device") << linkData(SymbolicLink,
+                                          QStringLiteral("\\Device\\HarddiskVolume2\\cardtype.txt"))
+                              << std::optional<QString>(QString());
+    QTest::newRow("a name cut short")
+        << linkData(SymbolicLink, QStringLiteral("\\??\\C:\\ProgramData")).left(30)
+        << std::optional<QString>(QString());
+    // Other reparse points are entries as they stand.
+    QTest::newRow("a junction") << linkData(MountPoint,
+                                            QStringLiteral("\\??\\C:\\ProgramData\\Ostrel"))
+                                << std::optional<QString>();
+    QTest::newRow("no reparse data") << QByteArray() << std::optional<QString>();
+}
+
+void StoreTest::linkDataNamesItsTarget()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(std::optional<QString>, target);
+    QCOMPARE(symbolicLinkTarget(data, QStringLiteral("C:/Program Files/Ostrel")), target);
+}
+
+void StoreTest::foldersOnTheWayToATarget()
+{
+    // Every folder below the root is a place where a junction may stand.
+    QCOMPARE(
+        foldersOnTheWay(QStringLiteral("C:/ProgramData/Ostrel")),
+        QStringList({QStringLiteral("C:/ProgramData"), QStringLiteral("C:/ProgramData/Ostrel")}));
+    QCOMPARE(foldersOnTheWay(QStringLiteral("//lab/data/Ostrel/PC7")),
+             QStringList(
+                 {QStringLiteral("//lab/data/Ostrel"), QStringLiteral("//lab/data/Ostrel/PC7")}));
+    QCOMPARE(foldersOnTheWay(QStringLiteral("C:/")), QStringList());
+    QCOMPARE(foldersOnTheWay(QStringLiteral("relative/folder")), QStringList());
 }
 
 #ifdef Q_OS_UNIX
@@ -1052,6 +1142,37 @@ void StoreTest::abandonedTemporaryFilesRemoved()
         kept << QStringLiteral(".cardtype.txt.verloom-other1");
     kept.sort();
     QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), kept);
+}
+
+namespace
+{
+
+// The folder a save writes in, and where a hand tried to rename it during the save.
+QString heldFolder;
+bool folderRenamed = false;
+
+void renameTheFolder(SaveStep step, const QString &)
+{
+    if (step == SaveStep::Written)
+        folderRenamed = ::MoveFileExW(nativePath(heldFolder).c_str(),
+                                      nativePath(heldFolder + QStringLiteral("-away")).c_str(), 0);
+}
+
+} // namespace
+
+void StoreTest::folderIsHeldThroughTheSave()
+{
+    // Whoever may delete entries beside the data folder cannot rename it away in the
+    // middle of a save (and put another in its place): the save holds it.
+    heldFolder = dir->filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(heldFolder));
+    const CardTypeFolder data = folderAt(QFile::encodeName(heldFolder));
+    saveStepHook = renameTheFolder;
+    const SaveResult result = SaveCardType(CardKind::NiESeries, data);
+    saveStepHook = nullptr;
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QVERIFY(!folderRenamed);
+    QCOMPARE(readBytes(cardTypePath(data)), QByteArray("NI\r\n"));
 }
 
 #endif
