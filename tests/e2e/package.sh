@@ -128,6 +128,17 @@ change the program|printf x >>/opt/ostrel/verloom
 TAMPER
 check "the program as installed" "" "$(dpkg --verify verloom 2>&1)"
 
+# An administrator's own mode on the data folder (here a sticky bit: nobody deletes
+# another's file) outlives a reinstall, as dpkg-statoverride tells it.
+at_exit "dpkg-statoverride --remove /var/lib/ostrel >/dev/null 2>&1"
+dpkg-statoverride --add root ostrel 3775 /var/lib/ostrel
+chmod 3775 /var/lib/ostrel
+dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+check "reinstalled: the administrator's mode kept" 3775 "$(stat -c %a /var/lib/ostrel)"
+dpkg-statoverride --remove /var/lib/ostrel
+dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+check "reinstalled without an override: the package's mode" 2775 "$(stat -c %a /var/lib/ostrel)"
+
 # Removed: the stored choice stays. Purged: nothing is left.
 dpkg -r verloom >/dev/null 2>&1
 check "removed: the choice kept" "N I \r \n" "$(bytes_of /var/lib/ostrel/cardtype.txt)"
@@ -135,5 +146,22 @@ check "removed: the program folder gone" no "$([ -e /opt/ostrel ] && echo yes ||
 dpkg --purge verloom >/dev/null 2>&1
 check "purged: /var/lib/ostrel gone" no "$([ -e /var/lib/ostrel ] && echo yes || echo no)"
 check "purged: the package gone" "" "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep installed)"
+
+# Purged while an operator goes on making files in the data folder: the purge ends
+# cleanly all the same, and says what it kept.
+dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+dpkg -r verloom >/dev/null 2>&1
+as a bash -c 'while :; do for i in 1 2 3 4 5 6 7 8; do : >"/var/lib/ostrel/f$i" 2>/dev/null; done; done' &
+writer=$!
+started "$writer"
+sleep 0.3
+dpkg --purge verloom >"$WORK/purge.log" 2>&1
+check "purged while an operator saves: dpkg's exit status" "0" "$?"
+end_child "$writer"
+check "purged while an operator saves: the package gone" "" "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep installed)"
+check "purged while an operator saves: what was kept is named" \
+    "$([ -e /var/lib/ostrel ] && echo "/var/lib/ostrel was kept" || echo none)" \
+    "$(grep -o '/var/lib/ostrel was kept' "$WORK/purge.log" || echo none)"
+rm -rf /var/lib/ostrel
 
 finish
