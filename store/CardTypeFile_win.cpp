@@ -145,6 +145,10 @@ std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
     const Place place = locate(folder);
     if (place.refused || (place.followed && !holdTrustedWay(place.path, folder)))
         return std::nullopt;
+    // One link at most: a link at the end of the administrator's is not read through (a
+    // save replaces it with the file).
+    if (place.followed && symbolicLinkTarget(reparseData(nativePath(place.path)), {}))
+        return std::nullopt;
     const std::wstring path = nativePath(place.path);
     HANDLE file = INVALID_HANDLE_VALUE;
     retriedWhileBusy([&] {
