@@ -7,32 +7,48 @@ VERLOOM_BIN=$1
 . "$(dirname "$0")/../lib.sh"
 
 # start_desktop NAME SIZE: a fresh X server of SIZE with the window manager NAME ("none"
-# for none), ready once the manager has announced itself.
+# for none), ready once the manager has announced itself. A manager that ends or stays
+# silent for 10 s is started again, twice at most; then the test fails, saying so.
 DESKTOP_PIDS=()
 WM_LOG=
 start_desktop() {
-    local dir
+    local dir attempt
     dir=$(mktemp -d "$WORK/x.XXXX")
     start_xvfb "$dir" "$2x24"
     DESKTOP_PIDS=("$XVFB_PID")
-    xdotool mousemove 0 0
-    [ "$1" = none ] && return 0
-    WM_LOG=$dir/wm.log
-    case $1 in
-    openbox) openbox --sm-disable >"$WM_LOG" 2>&1 & ;;
-    icewm) icewm >"$WM_LOG" 2>&1 & ;;
-    # Without compositing (no OpenGL here), on a session bus of its own.
-    kwin_x11) KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >"$WM_LOG" 2>&1 & ;;
-    # A plain background: its wallpaper helper would otherwise open a message window.
-    fluxbox)
-        printf 'background: none\n' >"$dir/overlay"
-        printf 'session.styleOverlay: %s\n' "$dir/overlay" >"$dir/init"
-        fluxbox -rc "$dir/init" >"$WM_LOG" 2>&1 & ;;
-    esac
-    DESKTOP_PIDS+=("$!")
-    started "$!"
-    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-    sleep 0.5
+    # The pointer goes to the corner once the manager runs: moved before, it kept fluxbox
+    # from finishing its start in about half the starts.
+    [ "$1" = none ] && xdotool mousemove 0 0 && return 0
+    for attempt in 1 2 3; do
+        WM_LOG=$dir/wm.$attempt.log
+        case $1 in
+        openbox) openbox --sm-disable >"$WM_LOG" 2>&1 & ;;
+        icewm) icewm >"$WM_LOG" 2>&1 & ;;
+        # Without compositing (no OpenGL here), on a session bus of its own.
+        kwin_x11) KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >"$WM_LOG" 2>&1 & ;;
+        # A plain background: its wallpaper helper would otherwise open a message window.
+        fluxbox)
+            printf 'background: none\n' >"$dir/overlay"
+            printf 'session.styleOverlay: %s\n' "$dir/overlay" >"$dir/init"
+            fluxbox -rc "$dir/init" >"$WM_LOG" 2>&1 & ;;
+        esac
+        DESKTOP_PIDS[1]=$!
+        started "$!"
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+            kill -0 "${DESKTOP_PIDS[1]}" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "${DESKTOP_PIDS[1]}" 2>/dev/null &&
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
+            xdotool mousemove 0 0
+            sleep 0.5
+            return 0
+        fi
+        echo "     $1 did not start (attempt $attempt): $(tail -n 3 "$WM_LOG" | tr '\n' ' ')"
+        end_child "${DESKTOP_PIDS[1]}"
+    done
+    fail "$1: the window manager did not start: $(tail -n 3 "$dir/xvfb.log" | tr '\n' ' ')"
 }
 # desktop_running NAME: passes while the window manager still runs; otherwise fails,
 # showing what it printed.
