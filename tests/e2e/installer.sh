@@ -30,9 +30,11 @@ check "tables: an older version is upgraded, a newer one refuses this" \
     ",1.0.0,,1,,WIX_UPGRADE_DETECTED 1.0.0,,,2,,WIX_DOWNGRADE_DETECTED NOT WIX_DOWNGRADE_DETECTED,A newer version of Verloom is installed already. Nothing was changed." \
     "$(table "$MSI" Upgrade | cut -f2- | tr '\t' , | sort | tr '\n' ' ')$(table "$MSI" LaunchCondition | tr '\t' ,)"
 # (Wine leaves the entry's icon out; Windows takes it from ARPPRODUCTICON.)
-check "tables: per machine, the entry's icon, Users the operators' group by default" \
-    "ALLUSERS	1 ARPPRODUCTICON	verloom.ico DATAGROUP	S-1-5-32-545" \
-    "$(table "$MSI" Property | grep -E '^(ALLUSERS|ARPPRODUCTICON|DATAGROUP)	' | tr '\n' ' ' | sed 's/ $//')"
+check "tables: per machine, the entry's icon" "ALLUSERS	1 ARPPRODUCTICON	verloom.ico" \
+    "$(table "$MSI" Property | grep -E '^(ALLUSERS|ARPPRODUCTICON)	' | tr '\n' ' ' | sed 's/ $//')"
+check "tables: the operators' group as given, else as remembered, else Users by its SID" \
+    "RememberGroup,NOT DATAGROUP AND REMEMBEREDGROUP,1005 DefaultGroup,NOT DATAGROUP,1006 DefaultGroup,2099,DATAGROUP,S-1-5-32-545," \
+    "$(table "$MSI" InstallExecuteSequence | grep -E '^(RememberGroup|DefaultGroup)	' | tr '\t' , | tr '\n' ' ')$(table "$MSI" CustomAction | grep '^DefaultGroup	' | tr '\t' ,)"
 check "tables: the settings reach the steps run as SYSTEM" \
     "SecureCustomProperties	WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;DATAGROUP;CARDTYPE;PURGEDATA" \
     "$(table "$MSI" Property | grep '^SecureCustomProperties')"
@@ -108,11 +110,15 @@ check "removed: the choice kept" "M N I \r \n" "$(bytes_of "$DATA/cardtype.txt")
 msiexec /i "$(winpath "$MSI")" >/dev/null
 check "purged" 0 "$(msiexec /x "$(winpath "$MSI")" PURGEDATA=1)"
 check "purged: the data folder gone" no "$([ -e "$DATA" ] && echo yes || echo no)"
-check "a preset: installed" 0 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=MNI DATAGROUP=Users)"
+check "a preset: installed" 0 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=MNI "DATAGROUP=Power Users")"
 check "a preset: stored as the program stores it" "M N I \r \n" "$(bytes_of "$DATA/cardtype.txt")"
 check "a group by its name: the rights name its SID" yes \
-    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-545)' "$WORK/msi.log" && echo yes)"
-msiexec /x "$(winpath "$MSI")" PURGEDATA=1 >/dev/null
+    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-547)' "$WORK/msi.log" && echo yes)"
+# An upgrade that does not name the group keeps the one the install was given.
+check "upgrade without DATAGROUP: installed" 0 "$(msiexec /i "$(winpath "$WORK/newer.msi")")"
+check "upgrade without DATAGROUP: the rights name the group given before" yes \
+    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-547)' "$WORK/msi.log" && echo yes)"
+msiexec /x "$(winpath "$WORK/newer.msi")" PURGEDATA=1 >/dev/null
 
 # Signing with a certificate of the test's own: both programs and the package signed,
 # the password in no output.
