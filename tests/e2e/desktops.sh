@@ -39,10 +39,12 @@ start_desktop() {
             kill -0 "${DESKTOP_PIDS[1]}" 2>/dev/null || break
             sleep 0.1
         done
+        # Still running half a second after it announced itself: a manager that could
+        # not open the display ends within that time.
+        sleep 0.5
         if kill -0 "${DESKTOP_PIDS[1]}" 2>/dev/null &&
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
             xdotool mousemove 0 0
-            sleep 0.5
             return 0
         fi
         echo "     $1 did not start (attempt $attempt): $(tail -n 3 "$WM_LOG" | tr '\n' ' ')"
@@ -66,9 +68,16 @@ await_frame() {
         sleep 0.1
     done
 }
+# stop_desktop: ends the window manager, then the X server, which is asked first to end
+# cleanly (its lock file and socket gone before the next one starts).
 stop_desktop() {
-    local pid
-    for pid in "${DESKTOP_PIDS[@]}"; do end_child "$pid"; done
+    [ ${#DESKTOP_PIDS[@]} -gt 1 ] && end_child "${DESKTOP_PIDS[1]}"
+    kill -TERM "$XVFB_PID" 2>/dev/null
+    for _ in $(seq 50); do
+        case $(awk '{print $3}' "/proc/$XVFB_PID/stat" 2>/dev/null) in Z | "") break ;; esac
+        sleep 0.1
+    done
+    end_child "$XVFB_PID"
     XVFB_PID=
 }
 
