@@ -61,6 +61,14 @@ desktop_running() {
         fail "$1: the window manager ended: $(tail -n 5 "$WM_LOG" | tr '\n' ' ')"
     fi
 }
+# await_focus WIN: waits (up to 5 s) until WIN has the keyboard, which the program takes
+# itself: a key pressed before then goes to whatever had it.
+await_focus() {
+    for _ in $(seq 50); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
+}
 # await_frame WIN: waits (up to 5 s) until the window manager has framed WIN.
 await_frame() {
     for _ in $(seq 50); do
@@ -196,6 +204,7 @@ for desktop in none openbox icewm kwin_x11; do
         read -r x y w h <<<"$(frame "$WIN")"
         check "$desktop, $screen at scale 2: the whole window on the screen" yes \
             "$([ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "${screen%x*}" ] && [ $((y + h)) -le "${screen#*x}" ] && echo yes || echo "no: $x $y $w $h")"
+        await_focus "$WIN"
         xdotool key space
         wait_app
         check "$desktop, $screen at scale 2: Space confirms" 0 "$APP_STATUS"
@@ -217,6 +226,7 @@ else
         read -r x y w h <<<"$(frame "$WIN")"
         check "fluxbox at scale $scale: its size, wholly on the screen" yes \
             "$([ "$w" -lt 1280 ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] && echo yes || echo "no: $x $y $w $h")"
+        await_focus "$WIN"
         xdotool key space
         wait_app
         check "fluxbox at scale $scale: Space confirms" "0 M N I \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
