@@ -17,6 +17,8 @@ class QRadioButton;
 
 // The selector window: the three card kinds as one group of option buttons and an OK
 // button that stores the selected kind and runs the "Configuring DAQ Card ..." display.
+// Its name and its controls' object names (selectCard, fraDAQCards, cardOpt0 to cardOpt2,
+// ProgressBarDAQ, lblDAQ, lblPercent) are fixed: tests and screen readers find them by them.
 class frmVerloom : public QWidget
 {
     Q_OBJECT

@@ -2,7 +2,7 @@
 # OK on the real program with real key presses: what it stores, when it ends, and what
 # the operator sees when the save fails.
 VERLOOM_BIN=$1 XPROBE=$2
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 start_x
 
 # run_keys DIR KEYS...: starts the program in DIR, presses KEYS, waits for the end.

@@ -4,7 +4,7 @@
 # 1.5 and 2; and a Wayland session (weston) with Xwayland. Nothing gives the window the
 # keyboard or moves the pointer over it but the program itself.
 VERLOOM_BIN=$1
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 
 # start_desktop NAME SIZE: a fresh X server of SIZE with the window manager NAME ("none"
 # for none), ready once the manager has announced itself. A manager that ends or stays

@@ -7,7 +7,7 @@ VERLOOM_BIN=$1
 if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
     VERLOOM_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! command -v orca >/dev/null; then
     skip "Orca: dbus-run-session or orca is not installed"
     finish

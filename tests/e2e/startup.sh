@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up and closing of the real program on a real X server.
 VERLOOM_BIN=$1 XPROBE=$2
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 start_x
 
 # The window as an operator and the window manager see it.

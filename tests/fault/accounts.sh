@@ -4,7 +4,7 @@
 # save; links planted by an operator; and the real program run by two operators.
 # Makes its own accounts and group and removes them again.
 CARDTOOL=$1 VERLOOM_BIN=$2 INTRUDER=$3
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 
 if ! command -v useradd >/dev/null || ! setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null ||
     [ "$(id -u)" -ne 0 ]; then

@@ -2,7 +2,7 @@
 // swaps every entry another account creates in the folder with a file of its own.
 //   intruder DIR OWN   runs until TERM (or 120 s), then prints how many swaps it made
 
-#include "../Intruder.h"
+#include "../unit/Intruder.h"
 
 #include <csignal>
 

@@ -2,7 +2,7 @@
 # The card-type file under faults: after every save, finished, failed or killed, the file
 # holds exactly its old bytes or exactly the new line, and every failure is reported.
 CARDTOOL=$1
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 
 OLD=$'EXACQ\r\n'
 OLD_BYTES="E X A C Q \r \n"

@@ -2,7 +2,7 @@
 # An install into a folder: it works where it lands, with a valid launcher and the icons,
 # also where the folder's name holds what a launcher must quote.
 BUILD_DIR=$1
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 start_x
 
 # Blanks, $, ", ` and % in the name (CMake itself cannot install under a backslash; the

@@ -6,7 +6,7 @@ VERLOOM_BIN=$1
 if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
     VERLOOM_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     skip "screen reader: dbus-run-session or pyatspi is not installed"
     finish
@@ -15,7 +15,7 @@ fi
 start_x
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>/dev/null &
 started $! # with the accessibility bus it starts
-READ="timeout 30 /usr/bin/python3 $(dirname "$0")/screenreader.py"
+READ="timeout 30 /usr/bin/python3 $(dirname "$0")/atspi-tree.py"
 
 dir=$(new_install)
 printf 'EXACQ\r\n' >"$dir/cardtype.txt"

@@ -2,7 +2,7 @@
 # The harnesses that make accounts or install the package leave the machine as they found
 # it when interrupted, too: HUP, INT or TERM in the middle of their work.
 CARDTOOL=$1 VERLOOM_BIN=$2 INTRUDER=$3
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 [ "$(id -u)" -eq 0 ] || { skip "interrupted harnesses: needs root"; finish; exit; }
 
 # interrupt SIGNAL READY SCRIPT ARGS...: starts SCRIPT, waits until the command READY
@@ -31,7 +31,7 @@ if dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep -q 'install ok' || [ 
 else
     group_existed=$(getent group ostrel >/dev/null && echo yes)
     interrupt TERM 'dpkg-query -W -f="\${Status}" verloom 2>/dev/null | grep -q "install ok"' \
-        "$(dirname "$0")/../e2e/package.sh"
+        "$(dirname "$0")/../e2e/debian-package.sh"
     check "TERM to the package test: the package purged" "" \
         "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep installed)"
     check "TERM to the package test: nothing left in /opt/ostrel or /var/lib/ostrel" no \

@@ -2,8 +2,8 @@
 # The Debian package, end to end: built by an ordinary account, checked by lintian,
 # installed, used by two operators in the group ostrel, tampered with by one, removed and
 # purged. Makes its own accounts and removes them, and leaves the machine as it found it.
-#   package.sh [DEB]   with DEB, a package built elsewhere is installed and used instead
-. "$(dirname "$0")/../lib.sh"
+#   debian-package.sh [DEB]   with DEB, a package built elsewhere is installed and used instead
+. "$(dirname "$0")/../harness.sh"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null || ! command -v lintian >/dev/null ||
     ! command -v dpkg-shlibdeps >/dev/null; then

@@ -2,9 +2,9 @@
 # verloom.msi under Wine's msiexec, silent as an administrator deploys it, in a Wine of
 # its own: its tables, the settings it refuses before changing anything, a layout made by
 # hand, a preset choice, upgrade, downgrade, removal and purge; and signing.
-#   installer.sh MSI EXE SETUPACTIONS   (the latter two to pack other versions)
+#   windows-installer.sh MSI EXE SETUPACTIONS   (the latter two to pack other versions)
 MSI=$1 EXE=$2 ACTIONS=$3
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 WINE=/usr/lib/wine/wine64
 MAKE_MSI=$ROOT/packaging/windows/make-msi
 if [ ! -x "$WINE" ] || ! command -v msiinfo >/dev/null; then

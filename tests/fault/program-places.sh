@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program where it may be installed and started, and with faults around it.
 VERLOOM_BIN=$1 XPROBE=$2
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 start_x
 
 # A folder whose path has blanks and letters beyond ASCII.

@@ -3,7 +3,7 @@
 # with real key presses: its window, the bytes it stores, the display's length, its exit
 # status, the next start, a close request, and a save that fails.
 VERLOOM_EXE=$1
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../harness.sh"
 WINE=/usr/lib/wine/wine64
 if [ ! -x "$WINE" ]; then
     skip "Windows: wine64 is not installed"
