@@ -1,15 +1,21 @@
 // The installer's own steps, which Windows Installer has no table for: checking the
-// administrator's settings before anything changes, laying the administrator's link to
-// the data file, and taking it away again. Windows calls only: this library runs inside
-// Windows Installer, as SYSTEM for the steps that change the machine.
+// administrator's settings before anything changes, laying out the data folder and the
+// administrator's link to the data file, and taking them away again. Windows calls only:
+// this library runs inside Windows Installer, as SYSTEM for the steps that change the
+// machine, and these act only through handles on folders they made or verified (see
+// FolderSteps.h); what they decide is in InstallRules.
+
+#include "FolderSteps.h"
+#include "InstallRules.h"
 
 #include <windows.h>
 
-#include <aclapi.h>
 #include <msi.h>
 #include <msiquery.h>
 #include <sddl.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,7 +23,16 @@ namespace
 {
 
 const wchar_t FileName[] = L"cardtype.txt";
-const wchar_t *const Tokens[] = {L"NI", L"EXACQ", L"MNI"};
+const wchar_t BeforeInstall[] = L"cardtype.txt.before-install";
+const wchar_t TemporaryPrefix[] = L".cardtype.txt.verloom-";
+// A hand-made card-type file larger than this is no card-type file: it is left alone.
+constexpr std::size_t HandMadeLimit = 64 * 1024;
+
+// Rights on the data folder: what laying it out, moving entries in and out of it and
+// setting its rights need.
+constexpr DWORD FolderAccess = READ_CONTROL | WRITE_DAC | WRITE_OWNER | DELETE |
+                               FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE |
+                               FILE_READ_ATTRIBUTES;
 
 std::wstring property(MSIHANDLE install, const wchar_t *name)
 {
@@ -41,23 +56,15 @@ void say(MSIHANDLE install, INSTALLMESSAGE kind, const std::wstring &text)
     ::MsiProcessMessage(install, INSTALLMESSAGE(kind | MB_OK), record);
 }
 
+void log(MSIHANDLE install, const std::wstring &text)
+{
+    say(install, INSTALLMESSAGE_INFO, L"Verloom: " + text);
+}
+
 UINT fail(MSIHANDLE install, const std::wstring &text)
 {
     say(install, INSTALLMESSAGE_ERROR, text);
     return ERROR_INSTALL_FAILURE;
-}
-
-std::wstring systemText(DWORD error)
-{
-    wchar_t *text = nullptr;
-    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring result = text ? text : L"error " + std::to_wstring(error);
-    ::LocalFree(text);
-    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r'))
-        result.pop_back();
-    return result;
 }
 
 // The deferred steps' data: fields separated by '|', which no path holds.
@@ -73,44 +80,12 @@ std::vector<std::wstring> fields(MSIHANDLE install)
     return result;
 }
 
-std::wstring inFolder(std::wstring folder, const std::wstring &name)
+std::wstring joined(const std::vector<std::wstring> &parts)
 {
-    if (!folder.empty() && folder.back() != L'\\')
-        folder += L'\\';
-    return folder + name;
-}
-
-DWORD attributesOf(const std::wstring &path)
-{
-    return ::GetFileAttributesW(path.c_str());
-}
-
-bool exists(const std::wstring &path)
-{
-    return attributesOf(path) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool isLink(const std::wstring &path)
-{
-    const DWORD attributes = attributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// Writes `token` and CR LF, as the program stores a choice, to the new file `path`.
-bool writeChoice(const std::wstring &path, const std::wstring &token)
-{
-    const std::string line = std::string(token.begin(), token.end()) + "\r\n";
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(file, line.data(), DWORD(line.size()), &written, nullptr) &&
-                    written == line.size() && ::FlushFileBuffers(file);
-    ::CloseHandle(file);
-    if (!ok)
-        ::DeleteFileW(path.c_str());
-    return ok;
+    std::wstring result;
+    for (const std::wstring &part : parts)
+        result += (result.empty() ? L"" : L"|") + part;
+    return result;
 }
 
 // The data folder's rights, for the operators' group `group` (a SID string): owned by the
@@ -126,138 +101,430 @@ std::wstring dataFolderRights(const std::wstring &group)
            group + L")(A;OIIO;0x13019f;;;" + group + L")(A;OIIO;0x13019f;;;OW)";
 }
 
+// What a file in the data folder inherits from it, given to the files already there.
+std::wstring dataFileRights(const std::wstring &group)
+{
+    return L"D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;WD)(A;ID;0x13019f;;;" + group +
+           L")(A;ID;0x13019f;;;OW)";
+}
+
+// A name beside `path` that nothing uses yet: `path` and `suffix`, then a number where
+// needed.
+std::wstring freeName(const std::wstring &path, const std::wstring &suffix)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const std::wstring name = path + suffix + (n == 1 ? L"" : L"-" + std::to_wstring(n));
+        if (::GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            ::GetLastError() == ERROR_FILE_NOT_FOUND)
+            return name;
+    }
+    return {};
+}
+
+std::wstring timestamp()
+{
+    SYSTEMTIME now = {};
+    ::GetSystemTime(&now);
+    wchar_t text[32];
+    swprintf(text, 32, L"%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+             now.wMinute, now.wSecond);
+    return text;
+}
+
+// The steps taken so far, undone in reverse where a later one fails: what was there
+// before stays as it was.
+class Undo
+{
+public:
+    void add(std::function<void()> step) { steps.push_back(std::move(step)); }
+    void run()
+    {
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+            (*step)();
+        steps.clear();
+    }
+
+private:
+    std::vector<std::function<void()>> steps;
+};
+
+// Copies the regular file open as `file` into the held data folder: as the card-type file
+// where none is there, else under the first free name of the form
+// cardtype.txt.before-install[-N]. `undo` gets its removal. The name it got, or empty.
+std::wstring copyIntoDataFolder(MSIHANDLE install, const Handle &file, const std::wstring &from,
+                                const Handle &folder, const std::wstring &folderPath, Undo &undo)
+{
+    std::string content;
+    if (!readUpTo(file, HandMadeLimit, content)) {
+        log(install, from + L" is larger than a card-type file: left where it is");
+        return {};
+    }
+    std::vector<std::wstring> names = {FileName, BeforeInstall};
+    for (int n = 2; n < 100; ++n)
+        names.push_back(std::wstring(BeforeInstall) + L"-" + std::to_wstring(n));
+    for (const std::wstring &name : names) {
+        const DWORD error = createIn(folder, name, content);
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+            continue;
+        if (error != ERROR_SUCCESS) {
+            fail(install, L"Copying " + from + L" into " + folderPath + L": " + systemText(error));
+            return {};
+        }
+        const std::wstring path = inFolder(folderPath, name);
+        undo.add([&folder, folderPath, name] {
+            const Found made = openIn(folder, folderPath, name, DELETE | FILE_READ_ATTRIBUTES);
+            if (made.handle.valid() && !made.facts.handleIsLink && !made.facts.pathSaysLink)
+                deleteEntry(made.handle);
+        });
+        return name;
+    }
+    fail(install, L"Copying " + from + L": " + folderPath + L" has no free name for it.");
+    return {};
+}
+
+// The data folder, laid out and held: found as an earlier install left it, or made anew
+// with its rights given at creation, what stood there before moved aside. Invalid where
+// it failed (the reason is told).
+Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::wstring &group,
+                      const std::wstring &installer, Undo &undo)
+{
+    Found found = openAt(path, FolderAccess);
+    const install::FolderStep step = install::dataFolderStep(found.facts, installer);
+    if (step == install::FolderStep::Refuse) {
+        fail(install, path + L" is a link that this system follows even when asked not to. "
+                             L"Remove it, then install again. Nothing was installed.");
+        return {};
+    }
+    if (step == install::FolderStep::MoveAside) {
+        const std::wstring aside = freeName(path, L".moved-aside-" + timestamp());
+        if (aside.empty() || !found.handle.valid() || !renameTo(found.handle, aside)) {
+            fail(install, L"Moving aside " + path + L", which the installer did not make: " +
+                              systemText(found.handle.valid() ? ::GetLastError() : found.error) +
+                              L". Nothing was installed.");
+            return {};
+        }
+        log(install, L"moved aside " + path + L" (owner " +
+                         (found.facts.owner.empty() ? L"unknown" : found.facts.owner) +
+                         (found.facts.handleIsLink ? L", a link or junction" : L"") + L") to " +
+                         aside + L", untouched");
+        auto *held = new Handle(std::move(found.handle));
+        undo.add([held, aside] {
+            renameTo(*held, aside.substr(0, aside.find(L".moved-aside-")));
+            delete held;
+        });
+    }
+    if (step != install::FolderStep::Keep) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                dataFolderRights(group).c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+            fail(install, L"The data folder's rights: " + systemText(::GetLastError()));
+            return {};
+        }
+        SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+        const bool made = ::CreateDirectoryW(path.c_str(), &attributes);
+        const DWORD error = ::GetLastError();
+        ::LocalFree(descriptor);
+        if (!made) {
+            fail(install,
+                 L"Making " + path + L": " + systemText(error) + L". Nothing was installed.");
+            return {};
+        }
+        log(install, L"made " + path + L" with its rights");
+        found = openAt(path, FolderAccess);
+        if (found.handle.valid())
+            undo.add([&, path] {
+                // Only the folder made here, and only where it is empty again.
+                ::RemoveDirectoryW(path.c_str());
+            });
+        if (install::dataFolderStep(found.facts, installer) != install::FolderStep::Keep) {
+            fail(install, path + L" changed while it was made. Nothing was installed.");
+            return {};
+        }
+    }
+    std::function<void()> restore;
+    const DWORD error = setRights(found.handle, dataFolderRights(group), &restore);
+    if (error != ERROR_SUCCESS) {
+        fail(install, L"Setting the rights of " + path + L": " + systemText(error));
+        return {};
+    }
+    if (restore)
+        undo.add(restore);
+    log(install, L"rights of " + path + L": " + dataFolderRights(group));
+    // The files already there get what a new file inherits (an upgrade may name a new
+    // group); links and folders are left alone.
+    for (const std::wstring &name : namesIn(found.handle)) {
+        auto *entry =
+            new Found(openIn(found.handle, path, name,
+                             READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES));
+        std::function<void()> restoreFile;
+        if (entry->handle.valid() && !entry->facts.directory && !entry->facts.handleIsLink &&
+            !entry->facts.pathSaysLink &&
+            setRights(entry->handle, dataFileRights(group), &restoreFile) == ERROR_SUCCESS) {
+            undo.add([entry, restoreFile] {
+                if (restoreFile)
+                    restoreFile();
+                delete entry;
+            });
+        } else {
+            delete entry;
+        }
+    }
+    return std::move(found.handle);
+}
+
 } // namespace
 
-// Immediate, before anything changes: CARDTYPE is empty or a token; DATAGROUP (a SID or
-// a group's name) is a group of this machine or its domain. Sets DATAGROUPSID, which the
-// data folder's rights name.
+// Immediate, before anything changes, on every run. Decides what this run acts on (an
+// install takes the administrator's settings, a repair only what the install decided,
+// a removal PURGEDATA alone), checks it, and hands it to the deferred steps (LayOut,
+// TakeAway) as their data; sets DATAGROUPSID and LAIDOUTBY, which the registry keeps.
 extern "C" __declspec(dllexport) UINT __stdcall CheckSettings(MSIHANDLE install)
 {
-    const std::wstring card = property(install, L"CARDTYPE");
-    bool known = card.empty();
-    for (const wchar_t *token : Tokens)
-        known = known || card == token;
-    if (!known)
-        return fail(install, L"CARDTYPE must be NI, EXACQ or MNI, not \"" + card +
+    const install::RunKind kind =
+        install::runKind(!property(install, L"Installed").empty(), property(install, L"REMOVE"));
+    const install::Settings settings =
+        install::settingsFor(kind,
+                             {property(install, L"DATAGROUP"), property(install, L"CARDTYPE"),
+                              property(install, L"PURGEDATA")},
+                             property(install, L"REMEMBEREDGROUP"));
+    if (!settings.ignored.empty())
+        log(install, L"ignored " + settings.ignored +
+                         L": a repair or removal keeps what the install decided");
+    const std::wstring installFolder = withoutTrailingSlash(property(install, L"INSTALLFOLDER"));
+    const std::wstring dataFolder = withoutTrailingSlash(property(install, L"DATAFOLDER"));
+    // The administrator whose install laid the folders out: trusted with folders they own.
+    const std::wstring installer = kind == install::RunKind::Install
+                                       ? property(install, L"UserSID")
+                                       : property(install, L"REMEMBEREDLAYOUTBY");
+
+    if (kind == install::RunKind::Removal) {
+        ::MsiSetPropertyW(
+            install, L"TakeAway",
+            joined({installFolder, dataFolder, settings.purge ? L"1" : L"0", installer}).c_str());
+        return ERROR_SUCCESS;
+    }
+    if (!install::isPresetChoice(settings.card))
+        return fail(install, L"CARDTYPE must be NI, EXACQ or MNI, not \"" + settings.card +
                                  L"\". Nothing was installed.");
 
-    const std::wstring group = property(install, L"DATAGROUP");
-    std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
-    PSID given = nullptr;
-    bool found = false;
-    SID_NAME_USE use = SidTypeUnknown;
-    wchar_t name[256], domain[256];
-    DWORD nameSize = 256, domainSize = 256;
-    if (::ConvertStringSidToSidW(group.c_str(), &given)) {
-        found = ::LookupAccountSidW(nullptr, given, name, &nameSize, domain, &domainSize, &use) &&
-                ::CopySid(DWORD(sid.size()), sid.data(), given);
-        ::LocalFree(given);
+    // The group's SID: looked up on an install, taken as remembered on a repair (a
+    // domain's group may not be reachable then).
+    std::wstring sid;
+    if (settings.lookUpGroup) {
+        std::vector<BYTE> buffer(SECURITY_MAX_SID_SIZE);
+        PSID given = nullptr;
+        bool found = false;
+        SID_NAME_USE use = SidTypeUnknown;
+        wchar_t name[256], domain[256];
+        DWORD nameSize = 256, domainSize = 256;
+        if (::ConvertStringSidToSidW(settings.group.c_str(), &given)) {
+            found =
+                ::LookupAccountSidW(nullptr, given, name, &nameSize, domain, &domainSize, &use) &&
+                ::CopySid(DWORD(buffer.size()), buffer.data(), given);
+            ::LocalFree(given);
+        } else {
+            DWORD sidSize = DWORD(buffer.size());
+            found = !settings.group.empty() &&
+                    ::LookupAccountNameW(nullptr, settings.group.c_str(), buffer.data(), &sidSize,
+                                         domain, &domainSize, &use);
+        }
+        if (!found || (use != SidTypeGroup && use != SidTypeAlias && use != SidTypeWellKnownGroup))
+            return fail(install, L"DATAGROUP \"" + settings.group +
+                                     L"\" is no group of this machine or its domain. Nothing "
+                                     L"was installed.");
+        sid = sidText(buffer.data());
+        const std::wstring refused = install::refusedGroupReason(sid);
+        if (!refused.empty())
+            return fail(install, L"DATAGROUP \"" + settings.group + L"\" (" + sid +
+                                     L") may not change the stored choice: " + refused +
+                                     L" Name a group of named accounts, such as Users. Nothing "
+                                     L"was installed.");
     } else {
-        DWORD sidSize = DWORD(sid.size());
-        found = !group.empty() && ::LookupAccountNameW(nullptr, group.c_str(), sid.data(), &sidSize,
-                                                       domain, &domainSize, &use);
+        sid = settings.group;
     }
-    if (!found || (use != SidTypeGroup && use != SidTypeAlias && use != SidTypeWellKnownGroup))
-        return fail(install, L"DATAGROUP \"" + group +
-                                 L"\" is no group of this machine or its domain. Nothing was "
-                                 L"installed.");
-    wchar_t *text = nullptr;
-    if (!::ConvertSidToStringSidW(sid.data(), &text))
-        return fail(install, L"DATAGROUP \"" + group + L"\": " + systemText(::GetLastError()));
-    ::MsiSetPropertyW(install, L"DATAGROUPSID", text);
-    ::LocalFree(text);
+
+    // The program's folder: only administrators may change what runs from it.
+    const std::wstring problem = install::installFolderProblem(wayTo(installFolder), installer);
+    if (!problem.empty())
+        return fail(install, L"INSTALLFOLDER " + installFolder + L": " + problem +
+                                 L" Any user could then replace the program. Choose a folder "
+                                 L"only administrators may change, such as one in Program "
+                                 L"Files. Nothing was installed.");
+
+    ::MsiSetPropertyW(install, L"DATAGROUPSID", sid.c_str());
+    ::MsiSetPropertyW(install, L"LAIDOUTBY", installer.c_str());
+    ::MsiSetPropertyW(install, L"LayOut",
+                      joined({installFolder, dataFolder, settings.card, sid, installer}).c_str());
     return ERROR_SUCCESS;
 }
 
-// Deferred, as SYSTEM, once the files are in place. Data: the install folder, the data
-// folder, the preset choice, the operators' group's SID. The data folder gets its rights
-// (for every file in it too); a card-type file of a layout made by hand goes into the data
-// folder first (the choice there wins where both hold one, and the hand-made file is then
-// kept beside its old place); a preset is written where no file holds a choice yet; then
-// the link, made by SYSTEM, so that the program follows it.
+// Deferred, as SYSTEM, the last step before the install is committed. Data: the install
+// folder, the data folder, the preset choice, the operators' group's SID, the installing
+// administrator's SID. In this order, each undone where a later one fails:
+//  1. the install folder is held and checked again (only administrators may change it);
+//  2. the data folder is held: kept where an earlier install made it, else made anew with
+//     its rights, whatever stood there moved aside under a name the log gives; its rights
+//     are set through the handle, and its files get what a new file inherits;
+//  3. a hand-made card-type file in the install folder is copied into the data folder (the
+//     choice there wins where both hold one: the hand-made one is then kept as
+//     cardtype.txt.before-install);
+//  4. a preset choice is written where no file holds a choice yet;
+//  5. what stood at the link's name (the hand-made file, an earlier link) is moved aside,
+//     the link made by SYSTEM, and only then what was moved aside deleted.
 extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
 {
     const std::vector<std::wstring> data = fields(install);
-    if (data.size() != 4)
+    if (data.size() != 5)
         return fail(install, L"The installer's data for laying out the folders is malformed.");
-    const std::wstring link = inFolder(data[0], FileName);
-    const std::wstring file = inFolder(data[1], FileName);
-    const std::wstring rights = dataFolderRights(data[3]);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(rights.c_str(), SDDL_REVISION_1,
-                                                                &descriptor, nullptr))
-        return fail(install,
-                    L"The data folder's rights " + rights + L": " + systemText(::GetLastError()));
-    PSID owner = nullptr, group = nullptr;
-    PACL dacl = nullptr;
-    BOOL present = FALSE, defaulted = FALSE;
-    ::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
-    ::GetSecurityDescriptorGroup(descriptor, &group, &defaulted);
-    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    std::wstring folder = data[1];
-    const DWORD error =
-        ::SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT,
-                                OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
-                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                owner, group, dacl, nullptr);
-    ::LocalFree(descriptor);
-    if (error != ERROR_SUCCESS)
-        return fail(install, L"Setting the rights of " + data[1] + L": " + systemText(error));
-    say(install, INSTALLMESSAGE_INFO, L"Rights of " + data[1] + L": " + rights);
-    if (exists(link) && !isLink(link)) {
-        const std::wstring target = exists(file) ? link + L".before-install" : file;
-        if (!::MoveFileExW(link.c_str(), target.c_str(),
-                           MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
-            return fail(install, L"Moving " + link + L" to " + target + L": " +
-                                     systemText(::GetLastError()));
-        say(install, INSTALLMESSAGE_INFO, L"Moved " + link + L" to " + target);
+    const std::wstring &installPath = data[0], &dataPath = data[1], &card = data[2],
+                       &group = data[3], &installer = data[4];
+    enablePrivileges();
+    Undo undo;
+    const auto failed = [&](const std::wstring &text) {
+        undo.run();
+        return fail(install, text);
+    };
+
+    const Found program = openAt(installPath, FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE |
+                                                  READ_CONTROL | FILE_READ_ATTRIBUTES);
+    const std::wstring problem = install::installFolderProblem(wayTo(installPath), installer);
+    if (!program.handle.valid() || !program.facts.directory || !problem.empty())
+        return failed(L"INSTALLFOLDER " + installPath + L": " +
+                      (problem.empty() ? systemText(program.error) : problem) +
+                      L" Nothing was installed.");
+
+    // What stands at the link's name, looked at before anything changes.
+    const std::wstring linkPath = inFolder(installPath, FileName);
+    Found standing = openIn(program.handle, installPath, FileName,
+                            DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES);
+    if (standing.facts.exists && !standing.handle.valid())
+        return failed(L"Opening " + linkPath + L": " + systemText(standing.error) +
+                      L" Nothing was installed.");
+    if (standing.facts.pathSaysLink && !standing.facts.handleIsLink)
+        return failed(linkPath + L" is a link that this system follows even when asked not to. "
+                                 L"Remove it, then install again. Nothing was installed.");
+    if (standing.facts.exists && standing.facts.directory && !standing.facts.handleIsLink)
+        return failed(linkPath + L" is a folder. Nothing was installed.");
+
+    const Handle folder = holdDataFolder(install, dataPath, group, installer, undo);
+    if (!folder.valid()) {
+        undo.run();
+        return ERROR_INSTALL_FAILURE;
     }
-    if (!data[2].empty() && !exists(file)) {
-        if (!writeChoice(file, data[2]))
-            return fail(install, L"Writing " + file + L": " + systemText(::GetLastError()));
-        say(install, INSTALLMESSAGE_INFO, L"Stored " + data[2] + L" in " + file);
+
+    if (standing.handle.valid() && !standing.facts.handleIsLink) {
+        const std::wstring name =
+            copyIntoDataFolder(install, standing.handle, linkPath, folder, dataPath, undo);
+        if (name.empty())
+            return failed(L"The hand-made " + linkPath +
+                          L" could not be kept. Nothing was installed.");
+        log(install, L"copied the hand-made " + linkPath + L" to " + inFolder(dataPath, name));
     }
-    // A link left by an earlier version is made anew, by SYSTEM.
-    if (isLink(link))
-        ::DeleteFileW(link.c_str());
-    if (!::CreateSymbolicLinkW(link.c_str(), file.c_str(), 0))
-        return fail(install, L"Making the link " + link + L": " + systemText(::GetLastError()));
+    if (!card.empty()) {
+        // The choice as the program stores it: the token (ASCII), then CR LF.
+        const DWORD error =
+            createIn(folder, FileName, std::string(card.begin(), card.end()) + "\r\n");
+        if (error == ERROR_SUCCESS) {
+            log(install, L"stored " + card + L" in " + inFolder(dataPath, FileName));
+            undo.add([&folder, dataPath] {
+                const Found made =
+                    openIn(folder, dataPath, FileName, DELETE | FILE_READ_ATTRIBUTES);
+                if (made.handle.valid() && !made.facts.handleIsLink && !made.facts.pathSaysLink)
+                    deleteEntry(made.handle);
+            });
+        } else if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return failed(L"Writing " + inFolder(dataPath, FileName) + L": " + systemText(error));
+        }
+    }
+
+    // What stands at the link's name goes aside, through its own handle, and comes back
+    // where the link cannot be made.
+    std::wstring aside;
+    if (standing.handle.valid()) {
+        aside = freeName(linkPath, L".replaced-" + timestamp());
+        if (aside.empty() || !renameTo(standing.handle, aside))
+            return failed(L"Moving " + linkPath + L" aside: " + systemText(::GetLastError()));
+        undo.add([&standing, linkPath] { renameTo(standing.handle, linkPath); });
+    }
+    // For the tests: a failure after the hand-made file left its place.
+    const char *seam = std::getenv("VERLOOM_TEST_FAIL_LAYOUT");
+    if (seam && std::string(seam) == "before-link")
+        return failed(L"Failing before the link, as VERLOOM_TEST_FAIL_LAYOUT asks.");
+    if (!::CreateSymbolicLinkW(linkPath.c_str(), inFolder(dataPath, FileName).c_str(), 0))
+        return failed(L"Making the link " + linkPath + L": " + systemText(::GetLastError()));
+    log(install, L"made the link " + linkPath + L" to " + inFolder(dataPath, FileName));
+    if (standing.handle.valid() && !deleteEntry(standing.handle))
+        log(install, L"kept " + aside + L": " + systemText(::GetLastError()));
     return ERROR_SUCCESS;
 }
 
-// Deferred, as SYSTEM, on removal, before the files go. Data: the install folder, the
-// data folder, PURGEDATA. Takes the link away; with PURGEDATA=1 also the stored choice,
-// the program's own leftovers and the data folder where nothing else is in it. Never fails
+// Deferred, as SYSTEM, on a removal that is no upgrade, before the files go. Data: the
+// install folder, the data folder, whether to purge, the installing administrator's SID.
+// Takes the link away; moves a hand-made file an earlier version kept in the install
+// folder into the data folder; with PURGEDATA=1 also removes the stored choice, what
+// killed saves left, the kept hand-made files and the data folder, where nothing else is
+// in it. Acts only on a data folder an install laid out, never through a link. Never fails
 // a removal: what it cannot remove it names in the log.
 extern "C" __declspec(dllexport) UINT __stdcall TakeAway(MSIHANDLE install)
 {
     const std::vector<std::wstring> data = fields(install);
-    if (data.size() != 3)
+    if (data.size() != 4)
         return ERROR_SUCCESS;
-    const std::wstring link = inFolder(data[0], FileName);
-    if (isLink(link) && !::DeleteFileW(link.c_str()))
-        say(install, INSTALLMESSAGE_INFO, L"Kept " + link + L": " + systemText(::GetLastError()));
-    if (data[2] != L"1")
+    const std::wstring &installPath = data[0], &dataPath = data[1], &installer = data[3];
+    const bool purge = data[2] == L"1";
+    enablePrivileges();
+
+    const Found program =
+        openAt(installPath, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES);
+    const Found folder = openAt(dataPath, FolderAccess);
+    const bool ours = install::mayPurge(folder.facts, installer);
+    if (program.handle.valid() && program.facts.directory && !program.facts.handleIsLink &&
+        !program.facts.pathSaysLink) {
+        const Found link =
+            openIn(program.handle, installPath, FileName, DELETE | FILE_READ_ATTRIBUTES);
+        if (link.facts.handleIsLink && !deleteEntry(link.handle))
+            log(install,
+                L"kept " + inFolder(installPath, FileName) + L": " + systemText(::GetLastError()));
+        else if (link.facts.pathSaysLink && !link.facts.handleIsLink)
+            log(install, L"kept " + inFolder(installPath, FileName) +
+                             L": a link this system follows even when asked not to");
+        // An earlier version kept a hand-made file here.
+        const Found kept = openIn(program.handle, installPath, BeforeInstall,
+                                  DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES);
+        if (kept.handle.valid() && !kept.facts.directory && !kept.facts.handleIsLink &&
+            !kept.facts.pathSaysLink && ours) {
+            Undo none;
+            if (!copyIntoDataFolder(install, kept.handle, inFolder(installPath, BeforeInstall),
+                                    folder.handle, dataPath, none)
+                     .empty())
+                deleteEntry(kept.handle);
+        }
+    }
+    if (!purge)
         return ERROR_SUCCESS;
-    // The stored choice, and what killed saves left: the name's own pattern only.
-    std::vector<std::wstring> names = {FileName};
-    WIN32_FIND_DATAW found = {};
-    const HANDLE search =
-        ::FindFirstFileW(inFolder(data[1], L".cardtype.txt.verloom-*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do
-            names.emplace_back(found.cFileName);
-        while (::FindNextFileW(search, &found));
-        ::FindClose(search);
+    if (!ours) {
+        if (folder.facts.exists)
+            log(install,
+                L"kept " + dataPath +
+                    L": not a folder an install laid out, or a link; nothing in it removed");
+        return ERROR_SUCCESS;
     }
-    for (const std::wstring &name : names) {
-        const std::wstring path = inFolder(data[1], name);
-        if (exists(path) && !::DeleteFileW(path.c_str()))
-            say(install, INSTALLMESSAGE_INFO,
-                L"Kept " + path + L": " + systemText(::GetLastError()));
+    for (const std::wstring &name : namesIn(folder.handle)) {
+        const bool choice = name == FileName;
+        const bool keptFile = name.rfind(BeforeInstall, 0) == 0;
+        const std::size_t prefix = sizeof TemporaryPrefix / sizeof(wchar_t) - 1;
+        const bool leftover = name.size() == prefix + 6 && name.rfind(TemporaryPrefix, 0) == 0;
+        if (!choice && !keptFile && !leftover)
+            continue;
+        const Found entry = openIn(folder.handle, dataPath, name, DELETE | FILE_READ_ATTRIBUTES);
+        if (entry.facts.pathSaysLink && !entry.facts.handleIsLink)
+            log(install, L"kept " + inFolder(dataPath, name) +
+                             L": a link this system follows even when asked not to");
+        else if (!entry.handle.valid() || entry.facts.directory || !deleteEntry(entry.handle))
+            log(install, L"kept " + inFolder(dataPath, name));
     }
-    if (exists(data[1]) && !::RemoveDirectoryW(data[1].c_str()))
-        say(install, INSTALLMESSAGE_INFO,
-            L"Kept " + data[1] + L": " + systemText(::GetLastError()));
+    // The folder goes once it is closed, where it is empty; else it stays.
+    if (!deleteEntry(folder.handle))
+        log(install, L"kept " + dataPath + L": " + systemText(::GetLastError()));
     return ERROR_SUCCESS;
 }

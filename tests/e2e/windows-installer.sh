@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # verloom.msi under Wine's msiexec, silent as an administrator deploys it, in a Wine of
 # its own: its tables, the settings it refuses before changing anything, a layout made by
-# hand, a preset choice, upgrade, downgrade, removal and purge; and signing.
-#   windows-installer.sh MSI EXE SETUPACTIONS   (the latter two to pack other versions)
-MSI=$1 EXE=$2 ACTIONS=$3
+# hand, a preset choice, upgrade, downgrade, removal and purge; what a standard user may
+# have prepared for the steps that run as SYSTEM, and a repair they may start; a layout
+# that fails halfway; and signing. Rights are read back from the folders (SDDL), as Wine
+# keeps them: only what a Unix mode carries.
+#   windows-installer.sh MSI EXE SETUPACTIONS SDDL   (EXE and SETUPACTIONS pack other
+#   versions; SDDL prints an entry's owner and rights)
+MSI=$1 EXE=$2 ACTIONS=$3 SDDL=$4
 . "$(dirname "$0")/../harness.sh"
 WINE=/usr/lib/wine/wine64
 MAKE_MSI=$ROOT/packaging/windows/make-msi
@@ -16,27 +20,25 @@ fi
 # The package's tables: what Wine cannot show (the steps' rights, the link and its owner)
 # is asked for here.
 table() { msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4; }
-check "tables: the settings checked before anything changes" "CheckSettings	NOT REMOVE~=\"ALL\"	1010" \
+check "tables: the settings checked on every run, before anything changes" "CheckSettings		1010" \
     "$(table "$MSI" InstallExecuteSequence | grep '^CheckSettings')"
-check "tables: the layout laid after the files, as SYSTEM (deferred, no impersonation)" \
-    "LayOut	3073	SetupActions	LayOut	 | LayOut	NOT REMOVE~=\"ALL\"	4002 | InstallFiles		4000" \
-    "$(table "$MSI" CustomAction | grep '^LayOut	') | $(table "$MSI" InstallExecuteSequence | grep '^LayOut	') | $(table "$MSI" InstallExecuteSequence | grep '^InstallFiles')"
-check "tables: the link taken away before the files, on removal only" \
-    "TakeAway	3137	SetupActions	TakeAway	 | TakeAway	REMOVE~=\"ALL\"	3402" \
+check "tables: the layout laid as SYSTEM (deferred, no impersonation), the last step before the commit" \
+    "LayOut	3073	SetupActions	LayOut	 | LayOut	NOT REMOVE~=\"ALL\"	6590 | InstallFinalize		6600" \
+    "$(table "$MSI" CustomAction | grep '^LayOut	') | $(table "$MSI" InstallExecuteSequence | grep '^LayOut	') | $(table "$MSI" InstallExecuteSequence | grep '^InstallFinalize')"
+check "tables: the link taken away before the files, on a removal that is no upgrade" \
+    "TakeAway	3137	SetupActions	TakeAway	 | TakeAway	REMOVE~=\"ALL\" AND NOT UPGRADINGPRODUCTCODE	3402" \
     "$(table "$MSI" CustomAction | grep '^TakeAway	') | $(table "$MSI" InstallExecuteSequence | grep '^TakeAway')"
-check "tables: the layout's data" "SetLayOutData	2099	LayOut	[INSTALLFOLDER]|[DATAFOLDER]|[CARDTYPE]|[DATAGROUPSID]	" \
-    "$(table "$MSI" CustomAction | grep '^SetLayOutData')"
 check "tables: an older version is upgraded, a newer one refuses this" \
     ",1.0.0,,1,,WIX_UPGRADE_DETECTED 1.0.0,,,2,,WIX_DOWNGRADE_DETECTED NOT WIX_DOWNGRADE_DETECTED,A newer version of Verloom is installed already. Nothing was changed." \
     "$(table "$MSI" Upgrade | cut -f2- | tr '\t' , | sort | tr '\n' ' ')$(table "$MSI" LaunchCondition | tr '\t' ,)"
 # (Wine leaves the entry's icon out; Windows takes it from ARPPRODUCTICON.)
 check "tables: per machine, the entry's icon" "ALLUSERS	1 ARPPRODUCTICON	verloom.ico" \
     "$(table "$MSI" Property | grep -E '^(ALLUSERS|ARPPRODUCTICON)	' | tr '\n' ' ' | sed 's/ $//')"
-check "tables: the operators' group as given, else as remembered, else Users by its SID" \
-    "RememberGroup,NOT DATAGROUP AND REMEMBEREDGROUP,1005 DefaultGroup,NOT DATAGROUP,1006 DefaultGroup,2099,DATAGROUP,S-1-5-32-545," \
-    "$(table "$MSI" InstallExecuteSequence | grep -E '^(RememberGroup|DefaultGroup)	' | tr '\t' , | tr '\n' ' ')$(table "$MSI" CustomAction | grep '^DefaultGroup	' | tr '\t' ,)"
-check "tables: the settings reach the steps run as SYSTEM" \
-    "SecureCustomProperties	WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;DATAGROUP;CARDTYPE;PURGEDATA" \
+check "tables: the group and the administrator the install remembered, read back" \
+    "RememberedGroup,2,Software\\Ostrel\\Verloom,DataGroup,18 RememberedLayOutBy,2,Software\\Ostrel\\Verloom,LaidOutBy,18 " \
+    "$(table "$MSI" RegLocator | sort | tr '\t' , | tr '\n' ' ')"
+check "tables: a standard user's command line reaches no setting of the steps run as SYSTEM" \
+    "SecureCustomProperties	WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED" \
     "$(table "$MSI" Property | grep '^SecureCustomProperties')"
 
 # Two more versions of the same program, as a later and an earlier release.
@@ -62,9 +64,21 @@ entries() { grep -a -F -A30 'CurrentVersion\\Uninstall\\{' "$WINEPREFIX/system.r
 installed_versions() { entries | grep -a -o '"DisplayVersion"="[^"]*"' | sort | tr '\n' ' '; }
 shortcut() { find "$C" -path '*Start Menu/Programs/Verloom.lnk' | head -n 1; }
 
-# Settings refused before anything changes, with a message saying why.
+# rights PATH: the owner and rights of the entry PATH (a Windows path) itself, as SDDL.
+rights() { "$WINE" "$SDDL" "$1" 2>&1 | tr -d '\r'; }
+# Everyone's rights on a folder of mode 0755 as Wine shows them: read and list, no write.
+READ_ONLY_FOR_EVERYONE='(A;OICI;0x1200a9;;;WD)'
+nothing_installed() {
+    echo "$([ -e "$PROGRAM/verloom.exe" ] && echo yes || echo no) $(installed_versions)"
+}
+
+# Settings refused before anything changes, with a message saying why: a card that is
+# none, a group that does not exist, and groups anyone is in without an account of their
+# own.
 for row in "CARDTYPE=FAST|CARDTYPE must be NI, EXACQ or MNI" \
-    "DATAGROUP=NoSuchGroup|DATAGROUP \"NoSuchGroup\" is no group"; do
+    "DATAGROUP=NoSuchGroup|DATAGROUP \"NoSuchGroup\" is no group" \
+    "DATAGROUP=S-1-1-0|(S-1-1-0) may not change the stored choice" \
+    "DATAGROUP=Guests|(S-1-5-32-546) may not change the stored choice"; do
     setting=${row%%|*} message=${row#*|}
     check "$setting: refused" 67 "$(msiexec /i "$(winpath "$MSI")" "$setting")"
     check "$setting: the message says why" yes "$(grep -a -q -F "$message" "$WORK/msi.log" && echo yes)"
@@ -78,15 +92,23 @@ mkdir -p "$PROGRAM"
 printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
 check "a hand-made layout: installed" 0 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
 check "a hand-made layout: its choice moved into the data folder" "E X A C Q \r \n" "$(bytes_of "$DATA/cardtype.txt")"
-check "a hand-made layout: no file left in the program folder" no "$([ -f "$PROGRAM/cardtype.txt" ] && echo yes || echo no)"
+check "a hand-made layout: the hand-made file gone from the program folder, nothing kept beside it" "" \
+    "$(ls -A "$PROGRAM" | grep -v '^verloom.exe$')"
 check "installed: the program" yes "$(cmp -s "$EXE" "$PROGRAM/verloom.exe" && echo yes)"
 check "installed: the Start-menu shortcut" yes "$([ -n "$(shortcut)" ] && echo yes)"
 check "installed: the Add/Remove Programs entry" '"DisplayVersion"="1.0.0" ' "$(installed_versions)"
 for value in '"DisplayName"="Verloom"' '"Publisher"="Ostrel"'; do
     check "installed: the entry's $value" yes "$(entries | grep -a -q -F "$value" && echo yes)"
 done
-check "installed: the data folder's rights for Users, by SID" yes \
+# The rights, read back from the folder: Wine keeps only what a Unix mode carries, so
+# everyone's rights show (read, never write) and the group's do not; the SDDL the step
+# set, with the group's SID, is in the log.
+check "installed: the data folder's rights read back: everyone may read, not write" "$READ_ONLY_FOR_EVERYONE" \
+    "$(rights 'C:\ProgramData\Ostrel' | grep -o '(A;OICI;[^;]*;;;WD)')"
+check "installed: the rights set for Users, by SID" yes \
     "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-545)(A;OIIO;0x13019f;;;S-1-5-32-545)' "$WORK/msi.log" && echo yes)"
+check "installed: the link made by SYSTEM (Wine's CreateSymbolicLinkW makes none)" yes \
+    "$(grep -a -q -F 'made the link C:\Program Files\Ostrel\cardtype.txt to C:\ProgramData\Ostrel\cardtype.txt' "$WORK/msi.log" && echo yes)"
 
 # Upgraded in place, the choice kept; an older version refused.
 printf 'MNI\r\n' >"$DATA/cardtype.txt"
@@ -119,6 +141,129 @@ check "upgrade without DATAGROUP: installed" 0 "$(msiexec /i "$(winpath "$WORK/n
 check "upgrade without DATAGROUP: the rights name the group given before" yes \
     "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-547)' "$WORK/msi.log" && echo yes)"
 msiexec /x "$(winpath "$WORK/newer.msi")" PURGEDATA=1 >/dev/null
+
+# What a standard user may have prepared before an install, and a repair they may start:
+# the steps that run as SYSTEM follow none of it, change nothing outside Verloom's folders
+# and leave the choice as the administrator left it. (Under Wine every file has the one
+# account as its owner and a Unix link stands for a junction: the owners' cases are in
+# tst_install_rules.)
+# remove_all: removes Verloom and what a row prepared.
+remove_all() {
+    [ -n "$(installed_versions)" ] && msiexec /x "$(winpath "$MSI")" PURGEDATA=1 >/dev/null
+    rm -rf "$DATA" "$PROGRAM" "$C/lab" "$WORK"/other*
+}
+remove_all
+
+# The data folder made beforehand as a plain folder anyone may write: its rights are set
+# anew, everyone may read and none write.
+mkdir -p "$DATA"
+chmod 0777 "$DATA"
+check "a data folder made beforehand: installed" 0 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
+check "a data folder made beforehand: everyone may read, not write" "$READ_ONLY_FOR_EVERYONE" \
+    "$(rights 'C:\ProgramData\Ostrel' | grep -o '(A;OICI;[^;]*;;;WD)')"
+check "a data folder made beforehand: the preset stored" "N I \r \n" "$(bytes_of "$DATA/cardtype.txt")"
+remove_all
+
+# The data folder made beforehand as a link to another folder (Wine's face of a
+# junction: Wine follows it even when asked not to, so the install is refused; Windows
+# moves a junction aside through its own handle).
+mkdir -p "$WORK/other" "$C/ProgramData"
+chmod 0777 "$WORK/other"
+printf 'keep\n' >"$WORK/other/keep.txt"
+ln -s "$WORK/other" "$DATA"
+before=$(rights "$(winpath "$WORK/other")")
+check "a link at the data folder: refused" 67 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
+check "a link at the data folder: the message says why" yes \
+    "$(grep -a -q -F 'C:\ProgramData\Ostrel is a link that this system follows' "$WORK/msi.log" && echo yes)"
+check "a link at the data folder: the other folder's rights untouched" "$before" "$(rights "$(winpath "$WORK/other")")"
+check "a link at the data folder: the other folder's files untouched, nothing added" "keep.txt" "$(ls -A "$WORK/other")"
+check "a link at the data folder: nothing installed" "no " "$(nothing_installed)"
+rm -f "$DATA"
+remove_all
+
+# A link at the install folder's cardtype.txt, to a file elsewhere.
+mkdir -p "$PROGRAM" "$WORK/other"
+printf 'EXACQ\r\n' >"$WORK/other/victim.txt"
+ln -s "$WORK/other/victim.txt" "$PROGRAM/cardtype.txt"
+check "a link at the program folder's cardtype.txt: refused" 67 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
+check "a link at the program folder's cardtype.txt: the file it names untouched" "E X A C Q \r \n" \
+    "$(bytes_of "$WORK/other/victim.txt")"
+check "a link at the program folder's cardtype.txt: nothing installed" "no " "$(nothing_installed)"
+remove_all
+
+# A hand-made file in the program folder beside a choice in the data folder, and an
+# earlier version's cardtype.txt.before-install already there: the hand-made file is
+# kept in the data folder under a name of its own; a removal takes the earlier one there
+# too, so that nothing is left in the program folder; a purge removes both.
+mkdir -p "$PROGRAM" "$DATA"
+printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
+printf 'NI\r\n' >"$PROGRAM/cardtype.txt.before-install"
+printf 'MNI\r\n' >"$DATA/cardtype.txt"
+check "a second before-install: installed" 0 "$(msiexec /i "$(winpath "$MSI")")"
+check "a second before-install: the data folder's choice wins, the hand-made one kept beside it" \
+    "M N I \r \n | E X A C Q \r \n" \
+    "$(bytes_of "$DATA/cardtype.txt") | $(bytes_of "$DATA/cardtype.txt.before-install")"
+check "a second before-install: removed" 0 "$(msiexec /x "$(winpath "$MSI")")"
+check "a second before-install: nothing left in the program folder" no "$([ -e "$PROGRAM" ] && echo yes || echo no)"
+check "a second before-install: the earlier one kept in the data folder" "N I \r \n" \
+    "$(bytes_of "$DATA/cardtype.txt.before-install-2")"
+msiexec /i "$(winpath "$MSI")" >/dev/null
+check "a second before-install: purged" 0 "$(msiexec /x "$(winpath "$MSI")" PURGEDATA=1)"
+check "a second before-install: the data folder gone, kept files and all" no "$([ -e "$DATA" ] && echo yes || echo no)"
+remove_all
+
+# A repair, which any user may start, naming Everyone and a preset: both ignored, and
+# said so; the group stays the install's, no choice is written.
+check "a repair naming Everyone: installed first" 0 "$(msiexec /i "$(winpath "$MSI")")"
+installed_rights=$(rights 'C:\ProgramData\Ostrel')
+rm -f "$DATA/cardtype.txt"
+# (REINSTALL=ALL is the repair /f starts; Wine's msiexec starts none with /f.)
+check "a repair naming Everyone: repaired" 0 \
+    "$(msiexec /i "$(winpath "$MSI")" REINSTALL=ALL REINSTALLMODE=vomus DATAGROUP=S-1-1-0 CARDTYPE=MNI)"
+check "a repair naming Everyone: the log says what it ignored" yes \
+    "$(grep -a -q -F 'ignored DATAGROUP CARDTYPE: a repair or removal keeps what the install decided' "$WORK/msi.log" && echo yes)"
+check "a repair naming Everyone: the rights as the install left them" "$installed_rights" "$(rights 'C:\ProgramData\Ostrel')"
+check "a repair naming Everyone: the rights set name the install's group" yes \
+    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-545)' "$WORK/msi.log" && ! grep -a -q -F ';;;S-1-1-0)' "$WORK/msi.log" && echo yes)"
+check "a repair naming a preset: no choice written" absent "$(bytes_of "$DATA/cardtype.txt")"
+
+# A purge where a link now stands at the data folder: nothing is removed through it.
+mkdir -p "$WORK/other"
+printf 'NI\r\n' >"$WORK/other/cardtype.txt"
+rm -rf "$DATA"
+ln -s "$WORK/other" "$DATA"
+check "a purge through a link: removed" 0 "$(msiexec /x "$(winpath "$MSI")" PURGEDATA=1)"
+check "a purge through a link: the other folder's file kept" "N I \r \n" "$(bytes_of "$WORK/other/cardtype.txt")"
+check "a purge through a link: the log says so" yes "$(grep -a -q -F 'kept C:\ProgramData\Ostrel: not a folder an install laid out, or a link' "$WORK/msi.log" && echo yes)"
+rm -f "$DATA"
+remove_all
+
+# An install folder anyone may write (as folders at a drive's root are): refused.
+mkdir -p "$C/lab"
+chmod 0777 "$C/lab"
+check "an install folder anyone may write: refused" 67 \
+    "$(msiexec /i "$(winpath "$MSI")" 'INSTALLFOLDER=C:\lab\Ostrel')"
+check "an install folder anyone may write: the message says why" yes \
+    "$(grep -a -q -F 'INSTALLFOLDER C:\lab\Ostrel: a folder made in C:\lab lets S-1-1-0 add, change or delete files.' "$WORK/msi.log" && echo yes)"
+check "an install folder anyone may write: nothing installed" "no no " \
+    "$([ -e "$C/lab/Ostrel/verloom.exe" ] && echo yes || echo no) $(nothing_installed)"
+remove_all
+
+# A layout that fails after the hand-made file left its place: everything as it was, the
+# hand-made file back, the data folder's old rights back, its choice alone in it.
+mkdir -p "$PROGRAM" "$DATA"
+chmod 0777 "$DATA"
+printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
+printf 'MNI\r\n' >"$DATA/cardtype.txt"
+data_rights=$(rights 'C:\ProgramData\Ostrel')
+check "a failed layout: refused" 67 \
+    "$(VERLOOM_TEST_FAIL_LAYOUT=before-link msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
+check "a failed layout: the hand-made file where it was" "E X A C Q \r \n" "$(bytes_of "$PROGRAM/cardtype.txt")"
+check "a failed layout: the data folder's rights as they were" "$data_rights" "$(rights 'C:\ProgramData\Ostrel')"
+check "a failed layout: nothing added to the data folder" "cardtype.txt M N I \r \n" \
+    "$(ls -A "$DATA") $(bytes_of "$DATA/cardtype.txt")"
+check "a failed layout: nothing installed" "no " "$(nothing_installed)"
+remove_all
 
 # Signing with a certificate of the test's own: both programs and the package signed,
 # the password in no output.

@@ -1,0 +1,406 @@
+#include "FolderSteps.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+#include <winternl.h>
+
+#include <cstring>
+
+namespace
+{
+
+using NtCreateFileCall = NTSTATUS(NTAPI *)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
+                                           PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
+                                           ULONG, PVOID, ULONG);
+using StatusToErrorCall = ULONG(NTAPI *)(NTSTATUS);
+
+constexpr ULONG OpenExisting = 1; // FILE_OPEN
+constexpr ULONG CreateNew = 2;    // FILE_CREATE
+constexpr ULONG NonDirectory = 0x40;
+constexpr ULONG SynchronousIo = 0x20;
+
+template <typename Call> Call fromNtdll(const char *name)
+{
+    return reinterpret_cast<Call>(
+        reinterpret_cast<void *>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+// NtCreateFile relative to the open folder `folder`: the one call that opens or makes an
+// entry by its name inside a held folder, never by a path from the root.
+DWORD createRelative(const Handle &folder, const std::wstring &name, DWORD access,
+                     ULONG disposition, ULONG options, Handle &opened)
+{
+    static const auto create = fromNtdll<NtCreateFileCall>("NtCreateFile");
+    static const auto toError = fromNtdll<StatusToErrorCall>("RtlNtStatusToDosError");
+    if (!create || !toError)
+        return ERROR_PROC_NOT_FOUND;
+    std::wstring buffer = name;
+    UNICODE_STRING unicode;
+    unicode.Buffer = buffer.data();
+    unicode.Length = USHORT(buffer.size() * sizeof(wchar_t));
+    unicode.MaximumLength = unicode.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder.get(), nullptr);
+    IO_STATUS_BLOCK status = {};
+    HANDLE handle = nullptr;
+    const NTSTATUS result =
+        create(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
+               FILE_SHARE_READ | FILE_SHARE_WRITE, disposition,
+               options | SynchronousIo | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    if (result < 0)
+        return toError(result);
+    opened = Handle(handle);
+    return ERROR_SUCCESS;
+}
+
+// The path the system reached when it opened `handle`, without the \\?\ prefix; empty
+// where it cannot tell.
+std::wstring finalPath(HANDLE handle)
+{
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), DWORD(buffer.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= buffer.size())
+        return {};
+    buffer.resize(length);
+    if (buffer.rfind(L"\\\\?\\", 0) == 0)
+        buffer.erase(0, 4);
+    return buffer;
+}
+
+// Fills in what the open entry is; `pathAttributes` are the entry's attributes as its path
+// shows them (INVALID_FILE_ATTRIBUTES where unknown), `expected` the path the entry itself
+// has (the folder it is in as the system reached it, and its name). Where the handle is
+// on another path, the system followed a link although asked not to (Wine does so with a
+// Unix symbolic link, whose attributes may not even say reparse point): that counts as a
+// link seen by its path, never as the entry itself.
+void describe(Found &found, DWORD pathAttributes, const std::wstring &expected)
+{
+    found.facts.exists = true;
+    const std::wstring reached = finalPath(found.handle.get());
+    found.facts.pathSaysLink = (pathAttributes != INVALID_FILE_ATTRIBUTES &&
+                                (pathAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ||
+                               reached.empty() || expected.empty() ||
+                               !install::sameText(reached, expected);
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    if (::GetFileInformationByHandleEx(found.handle.get(), FileAttributeTagInfo, &tag,
+                                       sizeof tag)) {
+        found.facts.handleIsLink = tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        found.facts.directory = tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    }
+    found.facts.owner = ownerOf(found.handle);
+}
+
+// What the access rules of `acl` are.
+std::vector<install::AccessRule> rulesOf(PACL acl)
+{
+    std::vector<install::AccessRule> rules;
+    if (!acl)
+        return rules;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void *ace = nullptr;
+        if (!::GetAce(acl, i, &ace))
+            continue;
+        const auto *header = static_cast<ACE_HEADER *>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE)
+            continue;
+        const auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(ace); // same layout as denied
+        install::AccessRule rule;
+        rule.sid = sidText(const_cast<DWORD *>(&allowed->SidStart));
+        rule.mask = allowed->Mask;
+        rule.allow = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
+        rule.inheritOnly = header->AceFlags & INHERIT_ONLY_ACE;
+        rule.toNewFolders = header->AceFlags & CONTAINER_INHERIT_ACE;
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+} // namespace
+
+Handle &Handle::operator=(Handle &&other) noexcept
+{
+    if (this != &other) {
+        if (value)
+            ::CloseHandle(value);
+        value = std::exchange(other.value, nullptr);
+    }
+    return *this;
+}
+
+Handle::~Handle()
+{
+    if (value)
+        ::CloseHandle(value);
+}
+
+std::wstring inFolder(std::wstring folder, const std::wstring &name)
+{
+    folder = withoutTrailingSlash(std::move(folder));
+    return folder + L'\\' + name;
+}
+
+std::wstring withoutTrailingSlash(std::wstring path)
+{
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
+        path.pop_back();
+    return path;
+}
+
+std::wstring systemText(DWORD error)
+{
+    wchar_t *text = nullptr;
+    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring result = text ? text : L"error " + std::to_wstring(error);
+    ::LocalFree(text);
+    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r'))
+        result.pop_back();
+    return result;
+}
+
+std::wstring sidText(PSID sid)
+{
+    wchar_t *text = nullptr;
+    if (!sid || !::ConvertSidToStringSidW(sid, &text))
+        return {};
+    std::wstring result = text;
+    ::LocalFree(text);
+    return result;
+}
+
+void enablePrivileges()
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        return;
+    for (const wchar_t *name :
+         {L"SeBackupPrivilege", L"SeRestorePrivilege", L"SeTakeOwnershipPrivilege"}) {
+        TOKEN_PRIVILEGES privileges = {};
+        privileges.PrivilegeCount = 1;
+        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        if (::LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid))
+            ::AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    }
+    ::CloseHandle(token);
+}
+
+Found openAt(const std::wstring &path, DWORD access)
+{
+    Found found;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    for (const DWORD asked : {access, DWORD(DELETE | FILE_READ_ATTRIBUTES | READ_CONTROL),
+                              DWORD(DELETE | FILE_READ_ATTRIBUTES)}) {
+        found.handle = Handle(::CreateFileW(
+            path.c_str(), asked, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        found.error = found.handle.valid() ? ERROR_SUCCESS : ::GetLastError();
+        if (found.error != ERROR_ACCESS_DENIED)
+            break;
+    }
+    if (found.handle.valid()) {
+        // Where the entry itself is: its folder as the system reaches it, and its name.
+        const std::wstring clean = withoutTrailingSlash(path);
+        const std::size_t slash = clean.find_last_of(L'\\');
+        std::wstring expected;
+        if (slash != std::wstring::npos) {
+            const std::wstring parent = clean.substr(0, slash) + (slash == 2 ? L"\\" : L"");
+            const Handle folder(
+                ::CreateFileW(parent.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            const std::wstring reached = folder.valid() ? finalPath(folder.get()) : std::wstring();
+            if (!reached.empty())
+                expected = inFolder(reached, clean.substr(slash + 1));
+        }
+        describe(found, attributes, expected);
+    } else if (found.error != ERROR_FILE_NOT_FOUND && found.error != ERROR_PATH_NOT_FOUND)
+        found.facts.exists = true; // there, but not to be opened
+    return found;
+}
+
+Found openIn(const Handle &folder, const std::wstring &folderPath, const std::wstring &name,
+             DWORD access)
+{
+    Found found;
+    found.error = createRelative(folder, name, access, OpenExisting, 0, found.handle);
+    if (found.handle.valid()) {
+        const std::wstring reached = finalPath(folder.get());
+        describe(found, ::GetFileAttributesW(inFolder(folderPath, name).c_str()),
+                 reached.empty() ? std::wstring() : inFolder(reached, name));
+    } else if (found.error != ERROR_FILE_NOT_FOUND && found.error != ERROR_PATH_NOT_FOUND)
+        found.facts.exists = true;
+    return found;
+}
+
+DWORD createIn(const Handle &folder, const std::wstring &name, const std::string &content)
+{
+    Handle file;
+    const DWORD error =
+        createRelative(folder, name, GENERIC_WRITE | DELETE, CreateNew, NonDirectory, file);
+    if (error != ERROR_SUCCESS)
+        return error;
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), content.data(), DWORD(content.size()), &written, nullptr) ||
+        written != content.size() || !::FlushFileBuffers(file.get())) {
+        const DWORD failed = ::GetLastError();
+        deleteEntry(file);
+        return failed != ERROR_SUCCESS ? failed : ERROR_WRITE_FAULT;
+    }
+    return ERROR_SUCCESS;
+}
+
+std::vector<std::wstring> namesIn(const Handle &folder)
+{
+    std::vector<std::wstring> names;
+    alignas(8) char buffer[16384];
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    while (::GetFileInformationByHandleEx(folder.get(), kind, buffer, sizeof buffer)) {
+        kind = FileIdBothDirectoryInfo;
+        for (std::size_t offset = 0;;) {
+            const auto *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(buffer + offset);
+            const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..")
+                names.push_back(name);
+            if (entry->NextEntryOffset == 0)
+                break;
+            offset += entry->NextEntryOffset;
+        }
+    }
+    return names;
+}
+
+bool readUpTo(const Handle &file, std::size_t limit, std::string &content)
+{
+    content.assign(limit + 1, '\0');
+    DWORD got = 0;
+    std::size_t total = 0;
+    while (total < content.size() &&
+           ::ReadFile(file.get(), content.data() + total, DWORD(content.size() - total), &got,
+                      nullptr) &&
+           got > 0)
+        total += got;
+    content.resize(total);
+    return total <= limit;
+}
+
+bool renameTo(const Handle &entry, const std::wstring &path)
+{
+    const std::wstring target = L"\\??\\" + path;
+    const DWORD nameBytes = DWORD(target.size() * sizeof(wchar_t));
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
+    auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = nameBytes;
+    std::memcpy(rename->FileName, target.c_str(), nameBytes);
+    return ::SetFileInformationByHandle(entry.get(), FileRenameInfo, buffer.data(),
+                                        DWORD(buffer.size()));
+}
+
+bool deleteEntry(const Handle &entry)
+{
+    FILE_DISPOSITION_INFO remove = {TRUE};
+    return ::SetFileInformationByHandle(entry.get(), FileDispositionInfo, &remove, sizeof remove);
+}
+
+std::wstring ownerOf(const Handle &entry)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(entry.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                          nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return {};
+    std::wstring result = sidText(owner);
+    ::LocalFree(descriptor);
+    return result;
+}
+
+DWORD setRights(const Handle &entry, const std::wstring &rights, std::function<void()> *undo)
+{
+    constexpr SECURITY_INFORMATION Parts =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    PSECURITY_DESCRIPTOR old = nullptr;
+    PSID oldOwner = nullptr, oldGroup = nullptr;
+    PACL oldDacl = nullptr;
+    if (undo && ::GetSecurityInfo(entry.get(), SE_FILE_OBJECT, Parts, &oldOwner, &oldGroup,
+                                  &oldDacl, nullptr, &old) == ERROR_SUCCESS) {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ::GetSecurityDescriptorControl(old, &control, &revision);
+        const SECURITY_INFORMATION protection = (control & SE_DACL_PROTECTED)
+                                                    ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                    : UNPROTECTED_DACL_SECURITY_INFORMATION;
+        const HANDLE handle = entry.get();
+        *undo = [handle, old, oldOwner, oldGroup, oldDacl, protection] {
+            ::SetSecurityInfo(handle, SE_FILE_OBJECT, Parts | protection, oldOwner, oldGroup,
+                              oldDacl, nullptr);
+            ::LocalFree(old);
+        };
+    }
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(rights.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr))
+        return ::GetLastError();
+    PSID owner = nullptr, group = nullptr;
+    PACL dacl = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    ::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
+    ::GetSecurityDescriptorGroup(descriptor, &group, &defaulted);
+    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const DWORD error = ::SetSecurityInfo(entry.get(), SE_FILE_OBJECT,
+                                          Parts | ((control & SE_DACL_PROTECTED)
+                                                       ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                       : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                                          owner, group, dacl, nullptr);
+    ::LocalFree(descriptor);
+    return error;
+}
+
+std::vector<install::FolderFacts> wayTo(const std::wstring &folder)
+{
+    std::vector<install::FolderFacts> way;
+    std::wstring path = withoutTrailingSlash(folder);
+    for (;;) {
+        install::FolderFacts facts;
+        facts.path = path;
+        const std::wstring opened = path.size() == 2 ? path + L'\\' : path; // "C:" is "C:\"
+        const Handle entry(::CreateFileW(
+            opened.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (entry.valid()) {
+            facts.exists = true;
+            const DWORD attributes = ::GetFileAttributesW(opened.c_str());
+            FILE_ATTRIBUTE_TAG_INFO tag = {};
+            ::GetFileInformationByHandleEx(entry.get(), FileAttributeTagInfo, &tag, sizeof tag);
+            facts.link = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+                         (attributes != INVALID_FILE_ATTRIBUTES &&
+                          (attributes & FILE_ATTRIBUTE_REPARSE_POINT));
+            PSID owner = nullptr;
+            PACL dacl = nullptr;
+            PSECURITY_DESCRIPTOR descriptor = nullptr;
+            if (::GetSecurityInfo(entry.get(), SE_FILE_OBJECT,
+                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                  nullptr, &dacl, nullptr, &descriptor) == ERROR_SUCCESS) {
+                facts.owner = sidText(owner);
+                facts.rules = rulesOf(dacl);
+                ::LocalFree(descriptor);
+            }
+        } else {
+            const DWORD error = ::GetLastError();
+            // A folder that is there but cannot be read is judged as one nobody trusts.
+            facts.exists = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+        }
+        way.push_back(facts);
+        const std::size_t slash = path.find_last_of(L'\\');
+        if (slash == std::wstring::npos || path.size() <= 3)
+            break;
+        path = path.substr(0, slash);
+    }
+    return way;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The installer's steps on folders and files, each through a handle on an entry opened
+// without following reparse points (links, junctions, mount points), and each entry of a
+// held folder opened relative to that folder's handle: what runs as SYSTEM never acts
+// through a path a user could have prepared. Windows calls only.
+
+#include "InstallRules.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// An open handle, closed when it goes; none where invalid.
+class Handle
+{
+public:
+    Handle() = default;
+    explicit Handle(HANDLE handle) : value(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    Handle(Handle &&other) noexcept : value(std::exchange(other.value, nullptr)) {}
+    Handle &operator=(Handle &&other) noexcept;
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle();
+    HANDLE get() const { return value; }
+    bool valid() const { return value != nullptr; }
+
+private:
+    HANDLE value = nullptr;
+};
+
+// An entry opened as itself, with what was found there. `handle` is invalid where nothing
+// is there or it could not be opened (then `error` says why).
+struct Found {
+    Handle handle;
+    install::EntryFacts facts;
+    DWORD error = ERROR_SUCCESS;
+};
+
+// `folder` and `name` joined with one backslash.
+std::wstring inFolder(std::wstring folder, const std::wstring &name);
+
+// `path` without a trailing backslash (Windows Installer ends folders with one).
+std::wstring withoutTrailingSlash(std::wstring path);
+
+// The system's text for an error code.
+std::wstring systemText(DWORD error);
+
+// The string form of a SID; empty where there is none.
+std::wstring sidText(PSID sid);
+
+// Turns on the privileges SYSTEM holds to act on entries whatever their rights say
+// (backup, restore, take ownership), where it holds them.
+void enablePrivileges();
+
+// Opens the entry at the absolute `path` itself, for `access`; no sharing of deletion, so
+// that nobody renames or deletes it while it is held. Where the entry's rights refuse
+// `access`, it is opened for what moving it aside needs.
+Found openAt(const std::wstring &path, DWORD access);
+
+// Opens the entry `name` of the held folder `folder` (at `folderPath`, for reading the
+// entry's attributes as the path shows them) itself, for `access`.
+Found openIn(const Handle &folder, const std::wstring &folderPath, const std::wstring &name,
+             DWORD access);
+
+// Makes the file `name` in the held folder `folder`, where no entry of that name exists,
+// holding exactly `content`, flushed. ERROR_SUCCESS or the reason.
+DWORD createIn(const Handle &folder, const std::wstring &name, const std::string &content);
+
+// The names in the held folder `folder` (opened with FILE_LIST_DIRECTORY).
+std::vector<std::wstring> namesIn(const Handle &folder);
+
+// Up to `limit` bytes from the start of the open file `file`; false where it could not be
+// read or holds more.
+bool readUpTo(const Handle &file, std::size_t limit, std::string &content);
+
+// Renames the open entry to the absolute `path`, replacing nothing.
+bool renameTo(const Handle &entry, const std::wstring &path);
+
+// Deletes the open entry (the entry itself: a link's target stays).
+bool deleteEntry(const Handle &entry);
+
+// The owner (a SID) of the open entry; empty where it cannot be read.
+std::wstring ownerOf(const Handle &entry);
+
+// Gives the open entry the owner, group and access list of the SDDL text `rights`; `undo`
+// gets a step that puts the old ones back. ERROR_SUCCESS or the reason.
+DWORD setRights(const Handle &entry, const std::wstring &rights, std::function<void()> *undo);
+
+// The folders from `folder` up to its drive's root, each as found: exists, link, owner,
+// access rules. The first is `folder` itself.
+std::vector<install::FolderFacts> wayTo(const std::wstring &folder);

@@ -1,0 +1,120 @@
+#pragma once
+
+// What the installer decides before it acts, apart from the Windows calls that act on it:
+// pure functions over SIDs, rights and what was found at a path, so that every case is
+// tested on Linux and under Wine alike, also those Wine cannot make (other owners,
+// junctions, a standard user's repair).
+
+#include <string>
+#include <vector>
+
+namespace install
+{
+
+// Whether `a` and `b` are the same text but for case, as Windows compares SIDs and paths.
+bool sameText(const std::wstring &a, const std::wstring &b);
+
+// How this run of the installer came about.
+enum class RunKind {
+    Install,     // a first install or a major upgrade: the administrator's settings count
+    Maintenance, // a repair, modify or reinstall: only what the install decided counts
+    Removal,
+};
+
+// The run's kind from the Installed and REMOVE properties.
+RunKind runKind(bool installed, const std::wstring &remove);
+
+// The settings as given on the command line.
+struct GivenSettings {
+    std::wstring group; // DATAGROUP: a SID or a group's name
+    std::wstring card;  // CARDTYPE
+    std::wstring purge; // PURGEDATA
+};
+
+// The settings a run acts on.
+struct Settings {
+    std::wstring group;   // the operators' group: a SID, or on an install a group's name
+    bool lookUpGroup;     // whether the group must be looked up (not on maintenance)
+    std::wstring card;    // the preset choice, or empty
+    bool purge = false;   // the stored choice and the data folder go too (removal only)
+    std::wstring ignored; // the given settings this run ignores, for the log: "DATAGROUP CARDTYPE"
+};
+
+// Users, by its SID: the same on every language of Windows.
+inline constexpr wchar_t DefaultGroup[] = L"S-1-5-32-545";
+
+// What a run of `kind` acts on. An install takes what is given, else the group the
+// install before it remembered (`remembered`, a SID), else Users. A maintenance run takes
+// the remembered group as it is and nothing given. A removal takes PURGEDATA alone.
+Settings settingsFor(RunKind kind, const GivenSettings &given, const std::wstring &remembered);
+
+// Whether `card` is a stored choice's token (or empty: no preset).
+bool isPresetChoice(const std::wstring &card);
+
+// Why the group with the SID `sid` may not be the operators' group, empty where it may:
+// a group that holds accounts nobody signs in to with a password of their own (Everyone,
+// Anonymous Logon, Guests, Domain Guests) or that one joins by how one signs in (Network,
+// Interactive, Local ...). Users, Authenticated Users, Power Users and the groups of this
+// machine or a domain stay possible.
+std::wstring refusedGroupReason(const std::wstring &sid);
+
+// Whether the SID `sid` is one the installer trusts with a folder: SYSTEM, the
+// Administrators, TrustedInstaller, or `installer` (the administrator whose install laid
+// the folders out; empty where none is trusted so).
+bool trustedSid(const std::wstring &sid, const std::wstring &installer);
+
+// One access rule of a folder as read from its access list.
+struct AccessRule {
+    std::wstring sid;
+    unsigned long mask = 0;
+    bool allow = true;
+    bool inheritOnly = false;  // applies to what is made inside, not to the folder
+    bool toNewFolders = false; // inherited by folders made inside (container inherit)
+};
+
+// A folder on the way to the install folder, as found.
+struct FolderFacts {
+    std::wstring path;
+    bool exists = false;
+    bool link = false;  // a reparse point: symbolic link, junction, mount point
+    std::wstring owner; // a SID
+    std::vector<AccessRule> rules;
+};
+
+// Why the program may not be installed into the first of `way` (the install folder, then
+// each parent up to the drive's root), empty where it may: the folder, or where it does
+// not exist yet what it would inherit from its nearest parent, lets an account that is
+// not trusted (see trustedSid) add, change or delete files; or a parent lets one rename,
+// delete or re-permission what lies below it; or one of them is a link or not the
+// trusted's own.
+std::wstring installFolderProblem(const std::vector<FolderFacts> &way,
+                                  const std::wstring &installer);
+
+// What stands at a path the installer owns, as found.
+struct EntryFacts {
+    bool exists = false;
+    bool directory = false;
+    bool pathSaysLink = false; // the entry's attributes, read by path, say reparse point
+    bool handleIsLink = false; // the handle opened without following is on a reparse point
+    std::wstring owner;        // a SID; empty where it cannot be read
+};
+
+// What the installer does with the data folder it found.
+enum class FolderStep {
+    Create,    // nothing there: made anew, its rights given at creation
+    Keep,      // a folder of a trusted owner (an earlier install's): kept, rights set anew
+    MoveAside, // anything else: moved aside, never followed nor deleted, then made anew
+    Refuse,    // a link the system followed although asked not to: nothing can be done to
+               // the entry itself, so nothing is done at all
+};
+
+FolderStep dataFolderStep(const EntryFacts &found, const std::wstring &installer);
+
+// Whether a removal may empty and delete the data folder it found: only a folder the
+// installer itself would keep.
+inline bool mayPurge(const EntryFacts &found, const std::wstring &installer)
+{
+    return found.exists && dataFolderStep(found, installer) == FolderStep::Keep;
+}
+
+} // namespace install

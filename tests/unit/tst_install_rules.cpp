@@ -1,0 +1,301 @@
+// The Windows installer's decisions, as tables: the settings each kind of run acts on,
+// the operators' groups it refuses, the install folders it refuses and what it does with
+// the data folder it finds. Run natively and under Wine; most rows are what Wine cannot
+// make (other owners, junctions, a standard user's repair).
+
+#include "InstallRules.h"
+
+#include <QTest>
+
+using namespace install;
+
+Q_DECLARE_METATYPE(RunKind)
+Q_DECLARE_METATYPE(FolderStep)
+Q_DECLARE_METATYPE(EntryFacts)
+Q_DECLARE_METATYPE(std::vector<FolderFacts>)
+
+namespace
+{
+
+const std::wstring Installer = L"S-1-5-21-7-8-9-1105"; // the administrator who installed
+const std::wstring Operator = L"S-1-5-21-7-8-9-1201";  // a standard user of the lab PC
+const std::wstring TI = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+
+QString text(const std::wstring &value)
+{
+    return QString::fromStdWString(value);
+}
+
+// Program Files as Windows makes it: owned by TrustedInstaller, users may read.
+FolderFacts programFiles()
+{
+    return {L"C:\\Program Files",
+            true,
+            false,
+            TI,
+            {{TI, 0x1f01ff, true, false, true},
+             {L"S-1-5-18", 0x1f01ff, true, false, true},
+             {L"S-1-5-32-544", 0x1f01ff, true, false, true},
+             {L"S-1-5-32-545", 0x1200a9, true, false, true},
+             {L"S-1-3-0", 0x10000000, true, true, true}}};
+}
+
+// A drive's root: authenticated users may make folders there, which then give them
+// write and delete (the inherit-only rule).
+FolderFacts driveRoot(const std::wstring &path)
+{
+    return {path,
+            true,
+            false,
+            TI,
+            {{L"S-1-5-32-544", 0x1f01ff, true, false, true},
+             {L"S-1-5-18", 0x1f01ff, true, false, true},
+             {L"S-1-5-11", 0x4, true, false, false},
+             {L"S-1-5-11", 0x10000 | 0x40000000 | 0x20000000 | 0x80000000, true, true, true},
+             {L"S-1-5-32-545", 0x1200a9, true, false, true}}};
+}
+
+FolderFacts absent(const std::wstring &path)
+{
+    return {path, false, false, {}, {}};
+}
+
+} // namespace
+
+class InstallRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void settingsForEachRun_data();
+    void settingsForEachRun();
+    void operatorsGroup_data();
+    void operatorsGroup();
+    void installFolder_data();
+    void installFolder();
+    void dataFolder_data();
+    void dataFolder();
+};
+
+void InstallRulesTest::settingsForEachRun_data()
+{
+    QTest::addColumn<RunKind>("kind");
+    QTest::addColumn<QString>("givenGroup");
+    QTest::addColumn<QString>("givenCard");
+    QTest::addColumn<QString>("givenPurge");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("lookUp");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<bool>("purge");
+    QTest::addColumn<QString>("ignored");
+
+    QTest::newRow("first install, nothing given: Users")
+        << RunKind::Install << ""
+        << ""
+        << ""
+        << ""
+        << "S-1-5-32-545" << true << "" << false << "";
+    QTest::newRow("first install, a group and a preset")
+        << RunKind::Install << "Lab operators"
+        << "MNI"
+        << ""
+        << ""
+        << "Lab operators" << true << "MNI" << false << "";
+    QTest::newRow("upgrade naming no group keeps the remembered one")
+        << RunKind::Install << ""
+        << ""
+        << ""
+        << "S-1-5-32-547"
+        << "S-1-5-32-547" << true << "" << false << "";
+    QTest::newRow("upgrade by an administrator may name a new group")
+        << RunKind::Install << "S-1-5-11"
+        << ""
+        << ""
+        << "S-1-5-32-547"
+        << "S-1-5-11" << true << "" << false << "";
+    QTest::newRow("install: PURGEDATA means nothing")
+        << RunKind::Install << ""
+        << ""
+        << "1"
+        << ""
+        << "S-1-5-32-545" << true << "" << false << "PURGEDATA";
+    QTest::newRow("repair naming Everyone and a preset: ignored, remembered SID not looked up")
+        << RunKind::Maintenance << "S-1-1-0"
+        << "MNI"
+        << "1"
+        << "S-1-5-21-7-8-9-3001"
+        << "S-1-5-21-7-8-9-3001" << false << "" << false << "DATAGROUP CARDTYPE PURGEDATA";
+    QTest::newRow("repair with nothing given") << RunKind::Maintenance << ""
+                                               << ""
+                                               << ""
+                                               << "S-1-5-32-545"
+                                               << "S-1-5-32-545" << false << "" << false << "";
+    QTest::newRow("removal with PURGEDATA=1") << RunKind::Removal << ""
+                                              << ""
+                                              << "1"
+                                              << "S-1-5-32-545"
+                                              << "" << false << "" << true << "";
+    QTest::newRow("removal with PURGEDATA=yes: kept") << RunKind::Removal << ""
+                                                      << ""
+                                                      << "yes"
+                                                      << ""
+                                                      << "" << false << "" << false << "";
+}
+
+void InstallRulesTest::settingsForEachRun()
+{
+    QFETCH(RunKind, kind);
+    QFETCH(QString, givenGroup);
+    QFETCH(QString, givenCard);
+    QFETCH(QString, givenPurge);
+    QFETCH(QString, remembered);
+    const Settings settings = settingsFor(
+        kind, {givenGroup.toStdWString(), givenCard.toStdWString(), givenPurge.toStdWString()},
+        remembered.toStdWString());
+    QTEST(text(settings.group), "group");
+    QTEST(settings.lookUpGroup, "lookUp");
+    QTEST(text(settings.card), "card");
+    QTEST(settings.purge, "purge");
+    QTEST(text(settings.ignored), "ignored");
+}
+
+void InstallRulesTest::operatorsGroup_data()
+{
+    QTest::addColumn<QString>("sid");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("Users") << "S-1-5-32-545" << true;
+    QTest::newRow("Power Users") << "S-1-5-32-547" << true;
+    QTest::newRow("Authenticated Users") << "S-1-5-11" << true;
+    QTest::newRow("a domain group") << "S-1-5-21-1004336348-1177238915-682003330-1108" << true;
+    QTest::newRow("a cloud directory's group") << "S-1-12-1-1-2-3-4" << true;
+    QTest::newRow("Everyone") << "S-1-1-0" << false;
+    QTest::newRow("Anonymous Logon") << "S-1-5-7" << false;
+    QTest::newRow("Guests") << "S-1-5-32-546" << false;
+    QTest::newRow("Domain Guests") << "S-1-5-21-1004336348-1177238915-682003330-514" << false;
+    QTest::newRow("Network") << "S-1-5-2" << false;
+    QTest::newRow("Interactive") << "S-1-5-4" << false;
+    QTest::newRow("Local") << "S-1-2-0" << false;
+    QTest::newRow("Null SID") << "S-1-0-0" << false;
+    QTest::newRow("lower case everyone") << "s-1-1-0" << false;
+    QTest::newRow("no SID") << "S-1-5-32-5x5" << false;
+}
+
+void InstallRulesTest::operatorsGroup()
+{
+    QFETCH(QString, sid);
+    QFETCH(bool, allowed);
+    QCOMPARE(refusedGroupReason(sid.toStdWString()).empty(), allowed);
+}
+
+void InstallRulesTest::installFolder_data()
+{
+    QTest::addColumn<std::vector<FolderFacts>>("way");
+    QTest::addColumn<QString>("problem"); // a part of the reason, empty where allowed
+
+    const FolderFacts laidOut = {L"C:\\Program Files\\Ostrel", true, false, L"S-1-5-18",
+                                 programFiles().rules};
+    QTest::newRow("Program Files, not made yet")
+        << std::vector<FolderFacts>{absent(L"C:\\Program Files\\Ostrel"), programFiles(),
+                                    driveRoot(L"C:\\")}
+        << "";
+    QTest::newRow("Program Files, made by the installer")
+        << std::vector<FolderFacts>{laidOut, programFiles(), driveRoot(L"C:\\")} << "";
+    QTest::newRow("a new folder at a drive's root inherits users' write")
+        << std::vector<FolderFacts>{absent(L"D:\\Ostrel"), driveRoot(L"D:\\")}
+        << "a folder made in D:\\";
+    FolderFacts mine = laidOut;
+    mine.owner = Installer;
+    QTest::newRow("a folder the installing administrator owns")
+        << std::vector<FolderFacts>{mine, programFiles(), driveRoot(L"C:\\")} << "";
+    FolderFacts operators = laidOut;
+    operators.owner = Operator;
+    QTest::newRow("a folder a standard user made first")
+        << std::vector<FolderFacts>{operators, programFiles(), driveRoot(L"C:\\")}
+        << "not an administrator";
+    FolderFacts writable = laidOut;
+    writable.rules.push_back({L"S-1-5-32-545", 0x1301bf, true, false, true});
+    QTest::newRow("a folder users may write")
+        << std::vector<FolderFacts>{writable, programFiles(), driveRoot(L"C:\\")}
+        << "add, change or delete";
+    FolderFacts denied = laidOut;
+    denied.rules.push_back({L"S-1-1-0", 0x1f01ff, false, false, true});
+    QTest::newRow("a rule that denies is no grant")
+        << std::vector<FolderFacts>{denied, programFiles(), driveRoot(L"C:\\")} << "";
+    FolderFacts tools = {L"C:\\Tools",
+                         true,
+                         false,
+                         L"S-1-5-32-544",
+                         {{L"S-1-5-32-544", 0x1f01ff, true, false, true},
+                          {L"S-1-5-11", 0x1301bf, true, true, false}}};
+    QTest::newRow("files users may write inside a parent, but not its folders")
+        << std::vector<FolderFacts>{absent(L"C:\\Tools\\Ostrel"), tools, driveRoot(L"C:\\")} << "";
+    tools.rules.push_back({L"S-1-5-11", 0x40, true, false, false});
+    QTest::newRow("a parent whose entries users may delete")
+        << std::vector<FolderFacts>{laidOut, tools, driveRoot(L"C:\\")} << "rename or delete";
+    FolderFacts junction = programFiles();
+    junction.link = true;
+    QTest::newRow("a parent that is a junction")
+        << std::vector<FolderFacts>{laidOut, junction, driveRoot(L"C:\\")} << "junction";
+    FolderFacts wineRoot = {L"C:\\",
+                            true,
+                            false,
+                            Installer,
+                            {{L"S-1-5-18", 0x1f01ff, true, false, true},
+                             {Installer, 0x1f01ff, true, false, true},
+                             {L"S-1-1-0", 0x1200a9, true, false, true}}};
+    QTest::newRow("Wine's face of a folder of mode 0755")
+        << std::vector<FolderFacts>{absent(L"C:\\Program Files\\Ostrel"), wineRoot} << "";
+    FolderFacts wineOpen = wineRoot;
+    wineOpen.rules[2].mask = 0x1301ff;
+    QTest::newRow("Wine's face of a folder of mode 0777")
+        << std::vector<FolderFacts>{absent(L"C:\\lab\\Ostrel"), wineOpen}
+        << "a folder made in C:\\";
+}
+
+void InstallRulesTest::installFolder()
+{
+    QFETCH(std::vector<FolderFacts>, way);
+    QFETCH(QString, problem);
+    const QString found = text(installFolderProblem(way, Installer));
+    if (problem.isEmpty())
+        QCOMPARE(found, QString());
+    else
+        QVERIFY2(found.contains(problem), qPrintable(found));
+}
+
+void InstallRulesTest::dataFolder_data()
+{
+    QTest::addColumn<EntryFacts>("found");
+    QTest::addColumn<FolderStep>("step");
+    QTest::addColumn<bool>("purgeable");
+    QTest::newRow("nothing there") << EntryFacts{} << FolderStep::Create << false;
+    QTest::newRow("an earlier install's, owned by the Administrators")
+        << EntryFacts{true, true, false, false, L"S-1-5-32-544"} << FolderStep::Keep << true;
+    QTest::newRow("made by SYSTEM")
+        << EntryFacts{true, true, false, false, L"S-1-5-18"} << FolderStep::Keep << true;
+    QTest::newRow("made by the installing administrator")
+        << EntryFacts{true, true, false, false, Installer} << FolderStep::Keep << true;
+    QTest::newRow("a plain folder a standard user made first")
+        << EntryFacts{true, true, false, false, Operator} << FolderStep::MoveAside << false;
+    QTest::newRow("an owner that cannot be read")
+        << EntryFacts{true, true, false, false, L""} << FolderStep::MoveAside << false;
+    QTest::newRow("a junction a standard user made, opened as itself")
+        << EntryFacts{true, true, true, true, Operator} << FolderStep::MoveAside << false;
+    QTest::newRow("a junction owned by the Administrators is still a link")
+        << EntryFacts{true, true, true, true, L"S-1-5-32-544"} << FolderStep::MoveAside << false;
+    QTest::newRow("a file in the folder's place")
+        << EntryFacts{true, false, false, false, Operator} << FolderStep::MoveAside << false;
+    QTest::newRow("a link the system followed (Wine's symbolic links)")
+        << EntryFacts{true, true, true, false, Installer} << FolderStep::Refuse << false;
+}
+
+void InstallRulesTest::dataFolder()
+{
+    QFETCH(EntryFacts, found);
+    QTEST(dataFolderStep(found, Installer), "step");
+    QTEST(mayPurge(found, Installer), "purgeable");
+}
+
+QTEST_APPLESS_MAIN(InstallRulesTest)
+#include "tst_install_rules.moc"
