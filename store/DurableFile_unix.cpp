@@ -182,6 +182,9 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
         return failedWithErrno();
     struct stat written = {};
     bool renamed = false;
+    // Declared before the clean-up below, so that it is still open when the clean-up
+    // compares inodes: a closed file's inode may already belong to another file.
+    UniqueFd held;
     const auto removeTemporary = qScopeGuard([&] {
         // Only while the name still holds our file: in a shared folder it may by now
         // name another account's entry, even the card-type file moved aside.
@@ -200,7 +203,7 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
     if (!writeAll(file.get(), content) || ::fchmod(file.get(), 0644) != 0 ||
         ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0)
         return failedWithErrno();
-    const UniqueFd held(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    held = UniqueFd(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
     if (!held.valid() || ::close(file.release()) != 0)
         return failedWithErrno();
     if (saveStepHook)
