@@ -99,12 +99,18 @@ Place locate(const CardTypeFolder &folder)
     return {*target, true};
 }
 
-// Holds the folder of the file a followed link names, where it is reached through no
+// The folder of the file a followed link names, held, where it is reached through no
 // reparse point (junction, symbolic link, mount point) but those of one the program
 // trusts (see trustedOwner): an operator who may delete entries in the data folder's
-// parent could otherwise put a junction of theirs in its place. Nothing is held where
-// the way is not trusted, or where the folder changed while it was checked.
-std::optional<HeldFolder> holdTrustedWay(const QString &target, const CardTypeFolder &folder)
+// parent could otherwise put a junction of theirs in its place. Where the way is not
+// trusted, or the folder cannot be held, or it changed while it was checked, nothing is
+// held and `problem` says which.
+struct TrustedWay {
+    std::optional<HeldFolder> held;
+    QString problem;
+};
+
+TrustedWay holdTrustedWay(const QString &target, const CardTypeFolder &folder)
 {
     const QString targetFolder = QFileInfo(target).path();
     HeldFolder held(targetFolder);
@@ -112,18 +118,15 @@ std::optional<HeldFolder> holdTrustedWay(const QString &target, const CardTypeFo
         const DWORD attributes = ::GetFileAttributesW(nativePath(step).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
             !madeByAnAdministrator(nativePath(step), nativePath(folder.path)))
-            return std::nullopt;
+            return {std::nullopt, QStringLiteral("The data folder is reached through a link "
+                                                 "that no administrator made.")};
     }
     // Where the folder does not exist, nothing is held, and the save says so.
     if (!held.isAt(targetFolder) && QFileInfo::exists(targetFolder))
-        return std::nullopt;
-    return held;
-}
-
-QString untrustedWay()
-{
-    return QStringLiteral("The data folder is reached through a link that no administrator "
-                          "made.");
+        return {std::nullopt, QStringLiteral("The data folder cannot be held open while the "
+                                             "file is saved: another program may be moving "
+                                             "it.")};
+    return {std::move(held), {}};
 }
 
 } // namespace
@@ -143,29 +146,39 @@ std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
     // Opened as it is, sharing it with everyone; then only a file on a disk is read (not a
     // folder, nor a device such as CON), judged by what was opened.
     const Place place = locate(folder);
-    if (place.refused || (place.followed && !holdTrustedWay(place.path, folder)))
+    if (place.refused)
         return std::nullopt;
-    // One link at most: a link at the end of the administrator's is not read through (a
-    // save replaces it with the file).
-    if (place.followed && symbolicLinkTarget(reparseData(nativePath(place.path)), {}))
+    // The folder the file is read in stays where it is while it is read.
+    const TrustedWay way = place.followed ? holdTrustedWay(place.path, folder)
+                                          : TrustedWay{HeldFolder(folder.path), {}};
+    if (!way.held)
         return std::nullopt;
+    // The entry itself, never what a link there names (a link at the end of the
+    // administrator's is not read through: a save replaces it with the file); a folder
+    // opens too, to be refused at once rather than waited for as if it were busy. No
+    // pipe server behind the name may act as the reader (identification only).
     const std::wstring path = nativePath(place.path);
     HANDLE file = INVALID_HANDLE_VALUE;
     retriedWhileBusy([&] {
         file = ::CreateFileW(path.c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                             OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS |
+                                 SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                             nullptr);
         return file != INVALID_HANDLE_VALUE;
     });
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION information = {};
+    // Judged by what was opened: a file on a disk, neither a folder nor a link.
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
     char bytes[CardTypeReadLimit];
     DWORD got = 0;
-    const bool read = ::GetFileType(file) == FILE_TYPE_DISK &&
-                      ::GetFileInformationByHandle(file, &information) &&
-                      !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                      ::ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+    const bool read =
+        ::GetFileType(file) == FILE_TYPE_DISK &&
+        ::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+        !(tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        ::ReadFile(file, bytes, sizeof bytes, &got, nullptr);
     ::CloseHandle(file);
     if (!read || got == 0)
         return std::nullopt;
@@ -177,11 +190,10 @@ SaveResult SaveCardType(CardKind kind, const CardTypeFolder &folder)
     if (!folder.problem.isEmpty())
         return saveFailed(folder.problem);
     const Place place = locate(folder);
-    const std::optional<HeldFolder> held =
-        place.followed ? holdTrustedWay(place.path, folder) : std::optional<HeldFolder>();
-    if (place.followed && !held)
+    const TrustedWay way = place.followed ? holdTrustedWay(place.path, folder) : TrustedWay{};
+    if (place.followed && !way.held)
         return saveFailed(QDir::toNativeSeparators(place.path) + QStringLiteral(": ") +
-                              untrustedWay(),
+                              way.problem,
                           SaveProblem::NotAllowed);
     SaveResult result = replaceDurably(place.path, cardToken(kind) + "\r\n");
     if (!result.ok && place.followed)

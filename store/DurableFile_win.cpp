@@ -54,9 +54,12 @@ HANDLE createTemporary(const QString &path, QString &temporary)
             name +=
                 QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
         temporary = target.dir().filePath(name);
+        // A dangling link of that name is not followed (CREATE_NEW alone would make the
+        // file it names): the name is taken, and another is tried.
         const HANDLE file = ::CreateFileW(
             nativePath(temporary).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
-            FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            FILE_SHARE_READ, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }
@@ -65,9 +68,13 @@ HANDLE createTemporary(const QString &path, QString &temporary)
 
 // Renames the open file `file` to `target`, replacing what is there: with POSIX semantics
 // where the file system has them (the old file's readers keep it open undisturbed), else
-// the classic way.
-bool renameHandle(HANDLE file, const std::wstring &target, bool overReadOnly)
+// the classic way. `oldAttributes` are the replaced file's (INVALID_FILE_ATTRIBUTES where
+// there is none); the classic way clears its read-only attribute first, and puts it back
+// where the rename fails.
+bool renameHandle(HANDLE file, const std::wstring &target, DWORD oldAttributes)
 {
+    const bool overReadOnly =
+        oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_READONLY);
     struct Rename {
         DWORD flags; // ReplaceIfExists in its first byte for FileRenameInfo
         HANDLE root;
@@ -94,18 +101,40 @@ bool renameHandle(HANDLE file, const std::wstring &target, bool overReadOnly)
         return false;
     // The classic rename replaces no read-only file: its attribute goes first.
     if (overReadOnly)
-        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::SetFileAttributesW(target.c_str(), oldAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
     rename->flags = TRUE;
-    return ::SetFileInformationByHandle(file, FileRenameInfo, buffer.data(), DWORD(buffer.size()));
+    if (::SetFileInformationByHandle(file, FileRenameInfo, buffer.data(), DWORD(buffer.size())))
+        return true;
+    const DWORD failed = ::GetLastError();
+    if (overReadOnly)
+        ::SetFileAttributesW(target.c_str(), oldAttributes);
+    ::SetLastError(failed);
+    return false;
+}
+
+// The identity of the open file `file` on its volume: the 128-bit file ID where the file
+// system gives one (ReFS reuses the 64-bit index), else the volume and the 64-bit index.
+bool fileIdentity(HANDLE file, FILE_ID_INFO &identity)
+{
+    if (::GetFileInformationByHandleEx(file, FileIdInfo, &identity, sizeof identity))
+        return true;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!::GetFileInformationByHandle(file, &information))
+        return false;
+    identity = {};
+    identity.VolumeSerialNumber = information.dwVolumeSerialNumber;
+    const quint64 index = (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    std::memcpy(identity.FileId.Identifier, &index, sizeof index);
+    return true;
 }
 
 // Whether `path` names the file or folder open as `file`: the entry itself where `flags`
 // hold FILE_FLAG_OPEN_REPARSE_POINT, else what it leads to.
 bool names(const std::wstring &path, HANDLE file, DWORD flags)
 {
-    BY_HANDLE_FILE_INFORMATION open = {};
-    BY_HANDLE_FILE_INFORMATION now = {};
-    if (!::GetFileInformationByHandle(file, &open))
+    FILE_ID_INFO open = {};
+    FILE_ID_INFO now = {};
+    if (!fileIdentity(file, open))
         return false;
     HANDLE entry = INVALID_HANDLE_VALUE;
     retriedWhileBusy([&] {
@@ -116,10 +145,11 @@ bool names(const std::wstring &path, HANDLE file, DWORD flags)
     });
     if (entry == INVALID_HANDLE_VALUE)
         return false;
-    const bool read = ::GetFileInformationByHandle(entry, &now);
+    const bool read = fileIdentity(entry, now);
     ::CloseHandle(entry);
-    return read && now.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
-           now.nFileIndexHigh == open.nFileIndexHigh && now.nFileIndexLow == open.nFileIndexLow;
+    return read && now.VolumeSerialNumber == open.VolumeSerialNumber &&
+           std::memcmp(now.FileId.Identifier, open.FileId.Identifier,
+                       sizeof open.FileId.Identifier) == 0;
 }
 
 // The owner of the entry `path` itself (a link not followed); no `sid` where it cannot be
@@ -294,7 +324,6 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
     // Nobody renames the folder away between the steps: the temporary file, the rename
     // and the check all work in this one folder.
     const HeldFolder folder(QFileInfo(path).absolutePath());
-    bool overReadOnly = false;
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     retriedWhileBusy([&] {
         attributes = ::GetFileAttributesW(target.c_str());
@@ -305,8 +334,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
             return saveFailed(QStringLiteral("It is a folder, not a file."));
         // The read-only attribute is a lock where one the program trusts set it on a file
         // of theirs; any operator can set it on the file, which is not a lock.
-        overReadOnly = attributes & FILE_ATTRIBUTE_READONLY;
-        if (overReadOnly &&
+        if ((attributes & FILE_ATTRIBUTE_READONLY) &&
             madeByAnAdministrator(target, nativePath(QFileInfo(path).absolutePath())))
             return saveFailed(QStringLiteral("It is read-only for every account."),
                               SaveProblem::NotAllowed);
@@ -336,7 +364,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
         return failedWithLastError();
     if (saveStepHook)
         saveStepHook(SaveStep::Written, QFileInfo(temporary).fileName());
-    if (!retriedWhileBusy([&] { return renameHandle(file, target, overReadOnly); }))
+    if (!retriedWhileBusy([&] { return renameHandle(file, target, attributes); }))
         return failedWithLastError();
     renamed = true;
     // The rename is on the disk once the file is flushed after it.

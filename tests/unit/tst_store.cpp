@@ -107,6 +107,7 @@ private Q_SLOTS:
     void saveWritesExactlyOneLine_data();
     void saveWritesExactlyOneLine();
     void saveLeavesDirectoryInPlace();
+    void folderInThePlaceLoadsAtOnce();
     void linkDataNamesItsTarget_data();
     void linkDataNamesItsTarget();
     void foldersOnTheWayToATarget();
@@ -216,6 +217,29 @@ void StoreTest::saveLeavesDirectoryInPlace()
     QVERIFY(!result.reason.isEmpty());
     QVERIFY(QFileInfo(path()).isDir());
     QCOMPARE(othersThan(dir->path(), QStringLiteral("cardtype.txt")), QStringList());
+}
+
+void StoreTest::folderInThePlaceLoadsAtOnce()
+{
+    // A folder named like the file is no file, and nobody's for a moment: the start reads
+    // nothing from it and waits for nothing, no longer than with no file at all (both
+    // timed here, in the same run).
+    int read = 0;
+    const auto timeLoads = [this, &read] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 3; ++i)
+            read += LoadCardType(folder()).has_value() ? 1 : 0;
+        return clock.elapsed();
+    };
+    const qint64 withoutFile = timeLoads();
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("cardtype.txt")));
+    const qint64 withFolder = timeLoads();
+    QCOMPARE(read, 0);
+    QVERIFY2(withFolder < withoutFile + 300,
+             qPrintable(QStringLiteral("%1 ms with a folder, %2 ms without a file")
+                            .arg(withFolder)
+                            .arg(withoutFile)));
 }
 
 namespace
