@@ -274,13 +274,16 @@ std::vector<std::wstring> namesIn(const Handle &folder)
 bool readUpTo(const Handle &file, std::size_t limit, std::string &content)
 {
     content.assign(limit + 1, '\0');
-    DWORD got = 0;
     std::size_t total = 0;
-    while (total < content.size() &&
-           ::ReadFile(file.get(), content.data() + total, DWORD(content.size() - total), &got,
-                      nullptr) &&
-           got > 0)
+    while (total < content.size()) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), content.data() + total, DWORD(content.size() - total), &got,
+                        nullptr))
+            return false;
+        if (got == 0)
+            break;
         total += got;
+    }
     content.resize(total);
     return total <= limit;
 }

@@ -73,8 +73,8 @@ DWORD createIn(const Handle &folder, const std::wstring &name, const std::string
 // The names in the held folder `folder` (opened with FILE_LIST_DIRECTORY).
 std::vector<std::wstring> namesIn(const Handle &folder);
 
-// Up to `limit` bytes from the start of the open file `file`; false where it could not be
-// read or holds more.
+// All of the open file `file`, where it holds at most `limit` bytes; false where it
+// cannot be read or holds more.
 bool readUpTo(const Handle &file, std::size_t limit, std::string &content);
 
 // Renames the open entry to the absolute `path`, replacing nothing.

@@ -153,6 +153,8 @@ std::wstring installFolderProblem(const std::vector<FolderFacts> &way,
             continue;
         if (folder.link)
             return folder.path + L" is a link or junction.";
+        if (folder.owner.empty())
+            return folder.path + L" cannot be checked: its owner cannot be read.";
         if (!trustedSid(folder.owner, installer))
             return folder.path + L" belongs to " + folder.owner + L", who is not an administrator.";
         for (const AccessRule &rule : folder.rules) {

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,9 +144,16 @@ public:
             (*step)();
         steps.clear();
     }
+    // Keeps `found` open for as long as the steps may need it: until this goes.
+    Found *keep(Found found)
+    {
+        kept.push_back(std::make_unique<Found>(std::move(found)));
+        return kept.back().get();
+    }
 
 private:
     std::vector<std::function<void()>> steps;
+    std::vector<std::unique_ptr<Found>> kept;
 };
 
 // Copies the regular file open as `file` into the held data folder: as the card-type file
@@ -156,7 +164,8 @@ std::wstring copyIntoDataFolder(MSIHANDLE install, const Handle &file, const std
 {
     std::string content;
     if (!readUpTo(file, HandMadeLimit, content)) {
-        log(install, from + L" is larger than a card-type file: left where it is");
+        log(install,
+            from + L" cannot be read, or is larger than a card-type file: left where it is");
         return {};
     }
     std::vector<std::wstring> names = {FileName, BeforeInstall};
@@ -207,11 +216,8 @@ Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::ws
                          (found.facts.owner.empty() ? L"unknown" : found.facts.owner) +
                          (found.facts.handleIsLink ? L", a link or junction" : L"") + L") to " +
                          aside + L", untouched");
-        auto *held = new Handle(std::move(found.handle));
-        undo.add([held, aside] {
-            renameTo(*held, aside.substr(0, aside.find(L".moved-aside-")));
-            delete held;
-        });
+        const Found *held = undo.keep(std::move(found));
+        undo.add([held, path] { renameTo(held->handle, path); });
     }
     if (step != install::FolderStep::Keep) {
         PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -253,21 +259,15 @@ Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::ws
     // The files already there get what a new file inherits (an upgrade may name a new
     // group); links and folders are left alone.
     for (const std::wstring &name : namesIn(found.handle)) {
-        auto *entry =
-            new Found(openIn(found.handle, path, name,
+        const Found *entry =
+            undo.keep(openIn(found.handle, path, name,
                              READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES));
         std::function<void()> restoreFile;
         if (entry->handle.valid() && !entry->facts.directory && !entry->facts.handleIsLink &&
             !entry->facts.pathSaysLink &&
-            setRights(entry->handle, dataFileRights(group), &restoreFile) == ERROR_SUCCESS) {
-            undo.add([entry, restoreFile] {
-                if (restoreFile)
-                    restoreFile();
-                delete entry;
-            });
-        } else {
-            delete entry;
-        }
+            setRights(entry->handle, dataFileRights(group), &restoreFile) == ERROR_SUCCESS &&
+            restoreFile)
+            undo.add(restoreFile);
     }
     return std::move(found.handle);
 }

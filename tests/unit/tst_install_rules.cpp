@@ -213,6 +213,11 @@ void InstallRulesTest::installFolder_data()
     QTest::newRow("a folder a standard user made first")
         << std::vector<FolderFacts>{operators, programFiles(), driveRoot(L"C:\\")}
         << "not an administrator";
+    FolderFacts unreadable = laidOut;
+    unreadable.owner.clear();
+    QTest::newRow("a folder whose owner cannot be read")
+        << std::vector<FolderFacts>{unreadable, programFiles(), driveRoot(L"C:\\")}
+        << "cannot be checked";
     FolderFacts writable = laidOut;
     writable.rules.push_back({L"S-1-5-32-545", 0x1301bf, true, false, true});
     QTest::newRow("a folder users may write")
