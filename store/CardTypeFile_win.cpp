@@ -192,8 +192,7 @@ SaveResult SaveCardType(CardKind kind, const CardTypeFolder &folder)
     const Place place = locate(folder);
     const TrustedWay way = place.followed ? holdTrustedWay(place.path, folder) : TrustedWay{};
     if (place.followed && !way.held)
-        return saveFailed(QDir::toNativeSeparators(place.path) + QStringLiteral(": ") +
-                              way.problem,
+        return saveFailed(QDir::toNativeSeparators(place.path) + QStringLiteral(": ") + way.problem,
                           SaveProblem::NotAllowed);
     SaveResult result = replaceDurably(place.path, cardToken(kind) + "\r\n");
     if (!result.ok && place.followed)
