@@ -36,7 +36,7 @@ std::vector<std::wstring> sidParts(const std::wstring &sid)
     for (std::size_t i = 4; i < sid.size(); ++i) {
         if (sid[i] == L'-')
             parts.emplace_back();
-        else if (std::iswdigit(sid[i]))
+        else if (sid[i] >= L'0' && sid[i] <= L'9')
             parts.back() += sid[i];
         else
             return {};
@@ -61,7 +61,7 @@ bool sameText(const std::wstring &a, const std::wstring &b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(a[i]) != std::towupper(b[i]))
+        if (std::towupper(wint_t(a[i])) != std::towupper(wint_t(b[i])))
             return false;
     return true;
 }

@@ -302,5 +302,5 @@ void InstallRulesTest::dataFolder()
     QTEST(mayPurge(found, Installer), "purgeable");
 }
 
-QTEST_APPLESS_MAIN(InstallRulesTest)
+QTEST_GUILESS_MAIN(InstallRulesTest)
 #include "tst_install_rules.moc"
