@@ -154,11 +154,11 @@ private:
 };
 
 // Replaces the file at `path` with a file holding exactly `content`: written to a
-// temporary file beside it and renamed over it through the handle that wrote it (see the
-// README's Windows section), its folder held all along. Afterwards the file holds either
-// `content` or, when the result is not ok, what it held before. A folder is refused, and so is a
-// file with the read-only attribute that one the program trusts owns (locked on purpose); anyone
-// else's read-only file is replaced. Nothing refused leaves a temporary file.
+// temporary file beside it and renamed over it through the handle that wrote it (see "On
+// Windows" in docs/storage-and-security.md), its folder held all along. Afterwards the
+// file holds either `content` or, when the result is not ok, what it held before. A folder is
+// refused, and so is a file with the read-only attribute that one the program trusts owns (locked
+// on purpose); anyone else's read-only file is replaced. Nothing refused leaves a temporary file.
 SaveResult replaceDurably(const QString &path, const QByteArray &content);
 
 #endif
