@@ -5,6 +5,7 @@
 #include <winternl.h>
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -111,6 +112,7 @@ std::vector<install::AccessRule> rulesOf(PACL acl)
         rule.allow = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
         rule.inheritOnly = header->AceFlags & INHERIT_ONLY_ACE;
         rule.toNewFolders = header->AceFlags & CONTAINER_INHERIT_ACE;
+        rule.toNewFiles = header->AceFlags & OBJECT_INHERIT_ACE;
         rules.push_back(rule);
     }
     return rules;
@@ -322,44 +324,31 @@ std::wstring ownerOf(const Handle &entry)
 
 DWORD setRights(const Handle &entry, const std::wstring &rights, std::function<void()> *undo)
 {
-    constexpr SECURITY_INFORMATION Parts =
-        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-    PSECURITY_DESCRIPTOR old = nullptr;
-    PSID oldOwner = nullptr, oldGroup = nullptr;
-    PACL oldDacl = nullptr;
-    if (undo && ::GetSecurityInfo(entry.get(), SE_FILE_OBJECT, Parts, &oldOwner, &oldGroup,
-                                  &oldDacl, nullptr, &old) == ERROR_SUCCESS) {
-        SECURITY_DESCRIPTOR_CONTROL control = 0;
-        DWORD revision = 0;
-        ::GetSecurityDescriptorControl(old, &control, &revision);
-        const SECURITY_INFORMATION protection = (control & SE_DACL_PROTECTED)
-                                                    ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                    : UNPROTECTED_DACL_SECURITY_INFORMATION;
-        const HANDLE handle = entry.get();
-        *undo = [handle, old, oldOwner, oldGroup, oldDacl, protection] {
-            ::SetSecurityInfo(handle, SE_FILE_OBJECT, Parts | protection, oldOwner, oldGroup,
-                              oldDacl, nullptr);
-            ::LocalFree(old);
-        };
-    }
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(rights.c_str(), SDDL_REVISION_1,
                                                                 &descriptor, nullptr))
         return ::GetLastError();
+    // Only the parts `rights` names: a file keeps its owner.
     PSID owner = nullptr, group = nullptr;
-    PACL dacl = nullptr;
-    BOOL present = FALSE, defaulted = FALSE;
+    BOOL defaulted = FALSE;
     ::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
     ::GetSecurityDescriptorGroup(descriptor, &group, &defaulted);
-    ::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
-    const DWORD error = ::SetSecurityInfo(entry.get(), SE_FILE_OBJECT,
-                                          Parts | ((control & SE_DACL_PROTECTED)
-                                                       ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                       : UNPROTECTED_DACL_SECURITY_INFORMATION),
-                                          owner, group, dacl, nullptr);
+    const SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION |
+                                       (owner ? OWNER_SECURITY_INFORMATION : 0) |
+                                       (group ? GROUP_SECURITY_INFORMATION : 0);
+    if (undo) {
+        DWORD size = 0;
+        ::GetKernelObjectSecurity(entry.get(), parts, nullptr, 0, &size);
+        auto old = std::make_shared<std::vector<char>>(size);
+        if (size > 0 && ::GetKernelObjectSecurity(entry.get(), parts, old->data(), size, &size)) {
+            const HANDLE handle = entry.get();
+            *undo = [handle, parts, old] { ::SetKernelObjectSecurity(handle, parts, old->data()); };
+        }
+    }
+    // Set on this handle alone: nothing is passed on to the entries inside by their paths.
+    const DWORD error = ::SetKernelObjectSecurity(entry.get(), parts, descriptor)
+                            ? ERROR_SUCCESS
+                            : ::GetLastError();
     ::LocalFree(descriptor);
     return error;
 }

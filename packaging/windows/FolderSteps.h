@@ -27,6 +27,8 @@ public:
     ~Handle();
     HANDLE get() const { return value; }
     bool valid() const { return value != nullptr; }
+    // Gives up the handle without closing it.
+    HANDLE release() { return std::exchange(value, nullptr); }
 
 private:
     HANDLE value = nullptr;
@@ -86,8 +88,9 @@ bool deleteEntry(const Handle &entry);
 // The owner (a SID) of the open entry; empty where it cannot be read.
 std::wstring ownerOf(const Handle &entry);
 
-// Gives the open entry the owner, group and access list of the SDDL text `rights`; `undo`
-// gets a step that puts the old ones back. ERROR_SUCCESS or the reason.
+// Gives the open entry the access list of the SDDL text `rights`, and its owner and group
+// where it names them, on this handle alone (nothing passed on to the entries inside);
+// `undo` gets a step that puts the old ones back. ERROR_SUCCESS or the reason.
 DWORD setRights(const Handle &entry, const std::wstring &rights, std::function<void()> *undo);
 
 // The folders from `folder` up to its drive's root, each as found: exists, link, owner,

@@ -22,6 +22,8 @@ constexpr wchar_t OwnerRights[] = L"S-1-3-4";  // the owner, whom the owner chec
 // write DAC, write owner, generic all, generic write.
 constexpr unsigned long ChangesContent =
     0x2 | 0x4 | 0x40 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000;
+// Rights to a folder that let one make an entry in it: add file, add folder.
+constexpr unsigned long MakesEntries = 0x2 | 0x4;
 // Rights to a parent that let one rename, delete or re-permission what lies below it:
 // delete child, delete (the parent itself moves), write DAC, write owner, generic all.
 constexpr unsigned long ChangesBelow = 0x40 | 0x10000 | 0x40000 | 0x80000 | 0x10000000;
@@ -157,16 +159,22 @@ std::wstring installFolderProblem(const std::vector<FolderFacts> &way,
             return folder.path + L" cannot be checked: its owner cannot be read.";
         if (!trustedSid(folder.owner, installer))
             return folder.path + L" belongs to " + folder.owner + L", who is not an administrator.";
+        // What the install folder and its files would have comes first, then who could
+        // make it first, then who could move what is below.
         for (const AccessRule &rule : folder.rules) {
-            // The install folder, or what it would inherit from its nearest parent.
-            const bool first = !below;
-            if (first && i == 0 && !rule.inheritOnly &&
-                givesUntrusted(rule, ChangesContent, installer))
+            // CREATOR OWNER's rule goes to whoever makes the entry: here the installer.
+            const bool passedOn = !sameText(rule.sid, CreatorOwner);
+            if (!below && i == 0 && passedOn && givesUntrusted(rule, ChangesContent, installer))
                 return folder.path + L" lets " + rule.sid + L" add, change or delete files.";
-            if (first && i > 0 && rule.toNewFolders && !sameText(rule.sid, CreatorOwner) &&
+            if (!below && i > 0 && passedOn && (rule.toNewFolders || rule.toNewFiles) &&
                 givesUntrusted(rule, ChangesContent, installer))
                 return L"a folder made in " + folder.path + L" lets " + rule.sid +
                        L" add, change or delete files.";
+        }
+        for (const AccessRule &rule : folder.rules) {
+            if (!below && i > 0 && !rule.inheritOnly &&
+                givesUntrusted(rule, MakesEntries, installer))
+                return folder.path + L" lets " + rule.sid + L" make the folder first.";
             if (i > 0 && !rule.inheritOnly && givesUntrusted(rule, ChangesBelow, installer))
                 return folder.path + L" lets " + rule.sid + L" rename or delete what is in it.";
         }

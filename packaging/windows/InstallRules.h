@@ -70,6 +70,7 @@ struct AccessRule {
     bool allow = true;
     bool inheritOnly = false;  // applies to what is made inside, not to the folder
     bool toNewFolders = false; // inherited by folders made inside (container inherit)
+    bool toNewFiles = false;   // inherited by files made inside (object inherit)
 };
 
 // A folder on the way to the install folder, as found.
@@ -82,9 +83,10 @@ struct FolderFacts {
 };
 
 // Why the program may not be installed into the first of `way` (the install folder, then
-// each parent up to the drive's root), empty where it may: the folder, or where it does
-// not exist yet what it would inherit from its nearest parent, lets an account that is
-// not trusted (see trustedSid) add, change or delete files; or a parent lets one rename,
+// each parent up to the drive's root), empty where it may: the folder or the files in it,
+// or where it does not exist yet what it and its files would inherit from its nearest
+// parent, let an account that is not trusted (see trustedSid) add, change or delete
+// files; or that parent lets one make the folder first; or a parent lets one rename,
 // delete or re-permission what lies below it; or one of them is a link or not the
 // trusted's own.
 std::wstring installFolderProblem(const std::vector<FolderFacts> &way,

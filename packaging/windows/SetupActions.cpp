@@ -237,15 +237,21 @@ Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::ws
         }
         log(install, L"made " + path + L" with its rights");
         found = openAt(path, FolderAccess);
-        if (found.handle.valid())
-            undo.add([&, path] {
-                // Only the folder made here, and only where it is empty again.
-                ::RemoveDirectoryW(path.c_str());
-            });
         if (install::dataFolderStep(found.facts, installer) != install::FolderStep::Keep) {
             fail(install, path + L" changed while it was made. Nothing was installed.");
             return {};
         }
+        // Undone through its handle: first out of the way, so that a folder moved aside can
+        // come back, then gone once the handle closes (where nothing is left in it).
+        const HANDLE madeFolder = found.handle.get();
+        const std::wstring away = freeName(path, L".failed-install-" + timestamp());
+        undo.add([madeFolder, away] {
+            Handle borrowed(madeFolder);
+            if (!away.empty())
+                renameTo(borrowed, away);
+            deleteEntry(borrowed);
+            borrowed.release();
+        });
     }
     std::function<void()> restore;
     const DWORD error = setRights(found.handle, dataFolderRights(group), &restore);

@@ -62,11 +62,19 @@ desktop_running() {
     fi
 }
 # await_focus WIN: waits (up to 5 s) until WIN has the keyboard, which the program takes
-# itself: a key pressed before then goes to whatever had it.
+# itself: a key pressed before then goes to whatever had it. Then once more after 0.3 s,
+# as a manager still settling a new window may move the keyboard once more; where it
+# never came, says where it is.
 await_focus() {
-    for _ in $(seq 50); do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
-        sleep 0.1
+    local round
+    for round in 1 2; do
+        [ "$round" = 2 ] && sleep 0.3
+        for _ in $(seq 50); do
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && continue 2
+            sleep 0.1
+        done
+        echo "     the keyboard is at $(xdotool getwindowfocus 2>/dev/null), not at $1"
+        return 0
     done
 }
 # await_frame WIN: waits (up to 5 s) until the window manager has framed WIN.

@@ -264,6 +264,15 @@ check "a failed layout: nothing added to the data folder" "cardtype.txt M N I \r
     "$(ls -A "$DATA") $(bytes_of "$DATA/cardtype.txt")"
 check "a failed layout: nothing installed" "no " "$(nothing_installed)"
 remove_all
+# ... and where there was no data folder: the one it made is gone again.
+mkdir -p "$PROGRAM"
+printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
+check "a failed layout with no data folder: refused" 67 \
+    "$(VERLOOM_TEST_FAIL_LAYOUT=before-link msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
+check "a failed layout with no data folder: the hand-made file where it was" "E X A C Q \r \n" \
+    "$(bytes_of "$PROGRAM/cardtype.txt")"
+check "a failed layout with no data folder: none made, none left aside" "" "$(ls -A "$C/ProgramData" | grep Ostrel)"
+remove_all
 
 # Signing with a certificate of the test's own: both programs and the package signed,
 # the password in no output.

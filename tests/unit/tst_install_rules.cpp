@@ -33,11 +33,11 @@ FolderFacts programFiles()
             true,
             false,
             TI,
-            {{TI, 0x1f01ff, true, false, true},
-             {L"S-1-5-18", 0x1f01ff, true, false, true},
-             {L"S-1-5-32-544", 0x1f01ff, true, false, true},
-             {L"S-1-5-32-545", 0x1200a9, true, false, true},
-             {L"S-1-3-0", 0x10000000, true, true, true}}};
+            {{TI, 0x1f01ff, true, false, true, true},
+             {L"S-1-5-18", 0x1f01ff, true, false, true, true},
+             {L"S-1-5-32-544", 0x1f01ff, true, false, true, true},
+             {L"S-1-5-32-545", 0x1200a9, true, false, true, true},
+             {L"S-1-3-0", 0x10000000, true, true, true, true}}};
 }
 
 // A drive's root: authenticated users may make folders there, which then give them
@@ -48,11 +48,11 @@ FolderFacts driveRoot(const std::wstring &path)
             true,
             false,
             TI,
-            {{L"S-1-5-32-544", 0x1f01ff, true, false, true},
-             {L"S-1-5-18", 0x1f01ff, true, false, true},
-             {L"S-1-5-11", 0x4, true, false, false},
-             {L"S-1-5-11", 0x10000 | 0x40000000 | 0x20000000 | 0x80000000, true, true, true},
-             {L"S-1-5-32-545", 0x1200a9, true, false, true}}};
+            {{L"S-1-5-32-544", 0x1f01ff, true, false, true, true},
+             {L"S-1-5-18", 0x1f01ff, true, false, true, true},
+             {L"S-1-5-11", 0x4, true, false, false, false},
+             {L"S-1-5-11", 0x10000 | 0x40000000 | 0x20000000 | 0x80000000, true, true, true, true},
+             {L"S-1-5-32-545", 0x1200a9, true, false, true, true}}};
 }
 
 FolderFacts absent(const std::wstring &path)
@@ -219,7 +219,7 @@ void InstallRulesTest::installFolder_data()
         << std::vector<FolderFacts>{unreadable, programFiles(), driveRoot(L"C:\\")}
         << "cannot be checked";
     FolderFacts writable = laidOut;
-    writable.rules.push_back({L"S-1-5-32-545", 0x1301bf, true, false, true});
+    writable.rules.push_back({L"S-1-5-32-545", 0x1301bf, true, false, true, true});
     QTest::newRow("a folder users may write")
         << std::vector<FolderFacts>{writable, programFiles(), driveRoot(L"C:\\")}
         << "add, change or delete";
@@ -231,11 +231,26 @@ void InstallRulesTest::installFolder_data()
                          true,
                          false,
                          L"S-1-5-32-544",
-                         {{L"S-1-5-32-544", 0x1f01ff, true, false, true},
-                          {L"S-1-5-11", 0x1301bf, true, true, false}}};
-    QTest::newRow("files users may write inside a parent, but not its folders")
+                         {{L"S-1-5-32-544", 0x1f01ff, true, false, true, true},
+                          {L"S-1-5-11", 0x1200a9, true, false, true, true}}};
+    QTest::newRow("a parent users may only read")
         << std::vector<FolderFacts>{absent(L"C:\\Tools\\Ostrel"), tools, driveRoot(L"C:\\")} << "";
-    tools.rules.push_back({L"S-1-5-11", 0x40, true, false, false});
+    FolderFacts makeFirst = tools;
+    makeFirst.rules.push_back({L"S-1-5-11", 0x4, true, false, false, false});
+    QTest::newRow("a parent where users may make folders: one could make it first")
+        << std::vector<FolderFacts>{absent(L"C:\\Tools\\Ostrel"), makeFirst, driveRoot(L"C:\\")}
+        << "make the folder first";
+    FolderFacts filesBelow = tools;
+    filesBelow.rules.push_back({L"S-1-5-11", 0x1301bf, true, true, false, true});
+    QTest::newRow("a parent whose files users may write: the new folder's files inherit it")
+        << std::vector<FolderFacts>{absent(L"C:\\Tools\\Ostrel"), filesBelow, driveRoot(L"C:\\")}
+        << "a folder made in C:\\Tools";
+    FolderFacts filesInside = laidOut;
+    filesInside.rules.push_back({L"S-1-5-32-545", 0x1f01ff, true, true, false, true});
+    QTest::newRow("an install folder whose files users may change")
+        << std::vector<FolderFacts>{filesInside, programFiles(), driveRoot(L"C:\\")}
+        << "add, change or delete";
+    tools.rules.push_back({L"S-1-5-11", 0x40, true, false, false, false});
     QTest::newRow("a parent whose entries users may delete")
         << std::vector<FolderFacts>{laidOut, tools, driveRoot(L"C:\\")} << "rename or delete";
     FolderFacts junction = programFiles();
@@ -246,9 +261,9 @@ void InstallRulesTest::installFolder_data()
                             true,
                             false,
                             Installer,
-                            {{L"S-1-5-18", 0x1f01ff, true, false, true},
-                             {Installer, 0x1f01ff, true, false, true},
-                             {L"S-1-1-0", 0x1200a9, true, false, true}}};
+                            {{L"S-1-5-18", 0x1f01ff, true, false, true, true},
+                             {Installer, 0x1f01ff, true, false, true, true},
+                             {L"S-1-1-0", 0x1200a9, true, false, true, true}}};
     QTest::newRow("Wine's face of a folder of mode 0755")
         << std::vector<FolderFacts>{absent(L"C:\\Program Files\\Ostrel"), wineRoot} << "";
     FolderFacts wineOpen = wineRoot;
