@@ -15,3 +15,8 @@ file(MAKE_DIRECTORY "${root}/usr/share/lintian/overrides")
 file(COPY_FILE "${source}/debian/lintian-overrides" "${root}/usr/share/lintian/overrides/verloom")
 # Whoever runs cpack, with whatever umask: folders 0755, files 0644, programs 0755.
 execute_process(COMMAND chmod -R u=rwX,go=rX "${root}" COMMAND_ERROR_IS_FATAL ANY)
+# The debconf templates, translated: po2debconf merges debian/po into them.
+get_filename_component(templates_dir "${CPACK_VERLOOM_TEMPLATES}" DIRECTORY)
+file(MAKE_DIRECTORY "${templates_dir}")
+execute_process(COMMAND po2debconf --podir "${source}/debian/po" "${source}/debian/templates"
+                OUTPUT_FILE "${CPACK_VERLOOM_TEMPLATES}" COMMAND_ERROR_IS_FATAL ANY)

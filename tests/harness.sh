@@ -44,6 +44,21 @@ end_descendants() {
     done
 }
 
+# take_package WHO: for the tests that install the verloom package. Where verloom is
+# installed already, or /opt/ostrel or /var/lib/ostrel exists, says so and fails,
+# touching nothing; otherwise has the package purged on exit (its debconf answers with
+# it), then the group ostrel removed where it did not exist before.
+take_package() {
+    if dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep -q 'install ok' ||
+        [ -e /opt/ostrel ] || [ -e /var/lib/ostrel ]; then
+        skip "$1: verloom, /opt/ostrel or /var/lib/ostrel is on this machine already; not touching it"
+        return 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    getent group ostrel >/dev/null || at_exit "getent group ostrel >/dev/null && groupdel ostrel"
+    at_exit "dpkg --purge verloom >/dev/null 2>&1; echo PURGE | debconf-communicate verloom >/dev/null 2>&1"
+}
+
 cleanup() {
     for pid in "${STARTED[@]}"; do end_child "$pid"; done
     [ -n "$XVFB_PID" ] && end_child "$XVFB_PID"

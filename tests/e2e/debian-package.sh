@@ -2,7 +2,8 @@
 # The Debian package, end to end: built by an ordinary account, checked by lintian,
 # installed, used by two operators in the group ostrel, tampered with by one, removed and
 # purged. Makes its own accounts and removes them, and leaves the machine as it found it.
-#   debian-package.sh [DEB]   with DEB, a package built elsewhere is installed and used instead
+#   debian-package.sh [DEB]   with DEB, a package built elsewhere is installed and used
+#   instead; with $VERLOOM_DEB (scripts/package deb), that package is checked and used
 . "$(dirname "$0")/../harness.sh"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null || ! command -v lintian >/dev/null ||
@@ -11,19 +12,10 @@ if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null || ! command -v lintian 
     finish
     exit
 fi
-if dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep -q 'install ok'; then
-    skip "package: verloom is installed on this machine already; not touching it"
+if ! take_package package; then
     finish
     exit
 fi
-if [ -e /opt/ostrel ] || [ -e /var/lib/ostrel ]; then
-    skip "package: /opt/ostrel or /var/lib/ostrel exists already; not touching it"
-    finish
-    exit
-fi
-group_existed=$(getent group ostrel >/dev/null && echo yes)
-at_exit "dpkg --purge verloom >/dev/null 2>&1"
-[ -z "$group_existed" ] && at_exit "getent group ostrel >/dev/null && groupdel ostrel"
 
 P=vl$$
 for who in builder a b; do
@@ -38,6 +30,14 @@ if [ -n "${1:-}" ]; then
     deb=$1
     pass "the package to install: $(basename "$deb")"
     apt-get install -y -q "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+elif [ -n "${VERLOOM_DEB:-}" ]; then
+    deb=$(realpath "$VERLOOM_DEB")
+    if [ ! -f "$deb" ]; then
+        fail "the package scripts/package made: VERLOOM_DEB names no file: $VERLOOM_DEB"
+        finish
+        exit
+    fi
+    pass "the package scripts/package made: $(basename "$deb")"
 else
     # Built by an ordinary account with umask 002, from its own copy of the sources.
     out=$WORK/out
@@ -54,6 +54,8 @@ else
         exit
     fi
     pass "cpack -G DEB builds $(basename "$deb")"
+fi
+if [ -z "${1:-}" ]; then
     dpkg-deb -c "$deb" >"$WORK/contents"
     echo "     contents:"
     sed 's/^/       /' "$WORK/contents"

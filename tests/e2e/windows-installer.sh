@@ -5,9 +5,9 @@
 # have prepared for the steps that run as SYSTEM, and a repair they may start; a layout
 # that fails halfway; and signing. Rights are read back from the folders (SDDL), as Wine
 # keeps them: only what a Unix mode carries.
-#   windows-installer.sh MSI EXE SETUPACTIONS SDDL   (EXE and SETUPACTIONS pack other
-#   versions; SDDL prints an entry's owner and rights)
-MSI=$1 EXE=$2 ACTIONS=$3 SDDL=$4
+#   windows-installer.sh MSI EXE SETUPACTIONS SDDL VERSION   (EXE and SETUPACTIONS pack
+#   other versions; SDDL prints an entry's owner and rights; VERSION is the project's)
+MSI=$1 EXE=$2 ACTIONS=$3 SDDL=$4 VERSION=$5
 . "$(dirname "$0")/../harness.sh"
 WINE=/usr/lib/wine/wine64
 MAKE_MSI=$ROOT/packaging/windows/make-msi
@@ -17,9 +17,16 @@ if [ ! -x "$WINE" ] || ! command -v msiinfo >/dev/null; then
     exit
 fi
 
+# The one version: the package's, the program's version resource and the project's agree.
+table() { msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4; }
+check "version: the package's is the project's" "ProductVersion	$VERSION" "$(table "$MSI" Property | grep '^ProductVersion	')"
+check "version: the program's resource is the project's" "FileVersion $VERSION ProductVersion $VERSION" \
+    "$(strings -el "$EXE" | grep -A1 -x -E 'FileVersion|ProductVersion' | grep -v -- -- | tr '\n' ' ' | sed 's/ $//')"
+# A later release of the same program: the next patch.
+NEWER=$(echo "$VERSION" | awk -F. '{print $1 "." $2 "." $3 + 1}')
+
 # The package's tables: what Wine cannot show (the steps' rights, the link and its owner)
 # is asked for here.
-table() { msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4; }
 check "tables: the settings checked on every run, before anything changes" "CheckSettings		1010" \
     "$(table "$MSI" InstallExecuteSequence | grep '^CheckSettings')"
 check "tables: the layout laid as SYSTEM (deferred, no impersonation), the last step before the commit" \
@@ -29,7 +36,7 @@ check "tables: the link taken away before the files, on a removal that is no upg
     "TakeAway	3137	SetupActions	TakeAway	 | TakeAway	REMOVE~=\"ALL\" AND NOT UPGRADINGPRODUCTCODE	3402" \
     "$(table "$MSI" CustomAction | grep '^TakeAway	') | $(table "$MSI" InstallExecuteSequence | grep '^TakeAway')"
 check "tables: an older version is upgraded, a newer one refuses this" \
-    ",1.0.0,,1,,WIX_UPGRADE_DETECTED 1.0.0,,,2,,WIX_DOWNGRADE_DETECTED NOT WIX_DOWNGRADE_DETECTED,A newer version of Verloom is installed already. Nothing was changed." \
+    ",$VERSION,,1,,WIX_UPGRADE_DETECTED $VERSION,,,2,,WIX_DOWNGRADE_DETECTED NOT WIX_DOWNGRADE_DETECTED,A newer version of Verloom is installed already. Nothing was changed." \
     "$(table "$MSI" Upgrade | cut -f2- | tr '\t' , | sort | tr '\n' ' ')$(table "$MSI" LaunchCondition | tr '\t' ,)"
 # (Wine leaves the entry's icon out; Windows takes it from ARPPRODUCTICON.)
 check "tables: per machine, the entry's icon" "ALLUSERS	1 ARPPRODUCTICON	verloom.ico" \
@@ -42,7 +49,7 @@ check "tables: a standard user's command line reaches no setting of the steps ru
     "$(table "$MSI" Property | grep '^SecureCustomProperties')"
 
 # Two more versions of the same program, as a later and an earlier release.
-"$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/newer.msi" 1.0.1 2>/dev/null
+"$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/newer.msi" "$NEWER" 2>/dev/null
 "$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/older.msi" 0.9.0 2>/dev/null
 
 export WINEPREFIX=$WORK/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -96,7 +103,9 @@ check "a hand-made layout: the hand-made file gone from the program folder, noth
     "$(ls -A "$PROGRAM" | grep -v '^verloom.exe$')"
 check "installed: the program" yes "$(cmp -s "$EXE" "$PROGRAM/verloom.exe" && echo yes)"
 check "installed: the Start-menu shortcut" yes "$([ -n "$(shortcut)" ] && echo yes)"
-check "installed: the Add/Remove Programs entry" '"DisplayVersion"="1.0.0" ' "$(installed_versions)"
+check "installed: the Add/Remove Programs entry" "\"DisplayVersion\"=\"$VERSION\" " "$(installed_versions)"
+check "installed: the version for detection rules, HKLM\\Software\\Ostrel\\Verloom" "\"Version\"=\"$VERSION\"" \
+    "$(grep -a -F -A6 '[Software\\Ostrel\\Verloom]' "$WINEPREFIX/system.reg" | grep -a -F '"Version"=')"
 for value in '"DisplayName"="Verloom"' '"Publisher"="Ostrel"'; do
     check "installed: the entry's $value" yes "$(entries | grep -a -q -F "$value" && echo yes)"
 done
@@ -113,13 +122,13 @@ check "installed: the link made by SYSTEM (Wine's CreateSymbolicLinkW makes none
 # Upgraded in place, the choice kept; an older version refused.
 printf 'MNI\r\n' >"$DATA/cardtype.txt"
 check "upgrade: installed" 0 "$(msiexec /i "$(winpath "$WORK/newer.msi")" CARDTYPE=NI)"
-check "upgrade: one entry, the newer" '"DisplayVersion"="1.0.1" ' "$(installed_versions)"
+check "upgrade: one entry, the newer" "\"DisplayVersion\"=\"$NEWER\" " "$(installed_versions)"
 check "upgrade: the choice kept" "M N I \r \n" "$(bytes_of "$DATA/cardtype.txt")"
 check "downgrade: refused" 67 "$(msiexec /i "$(winpath "$WORK/older.msi")")"
 # (Wine's log leaves out a launch condition's message; the tables above hold it.)
 check "downgrade: refused for the newer version found" yes \
     "$(grep -a -q -F 'WIX_DOWNGRADE_DETECTED = {' "$WORK/msi.log" && echo yes)"
-check "downgrade: still the newer" '"DisplayVersion"="1.0.1" ' "$(installed_versions)"
+check "downgrade: still the newer" "\"DisplayVersion\"=\"$NEWER\" " "$(installed_versions)"
 
 # Removed: program, shortcut and entry go, the choice stays.
 check "removed" 0 "$(msiexec /x "$(winpath "$WORK/newer.msi")")"
@@ -284,7 +293,7 @@ if command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
     openssl pkcs12 -export -inkey "$WORK/key.pem" -in "$WORK/cert.pem" -passout "file:$WORK/password" \
         -out "$WORK/signer.p12" >/dev/null 2>&1
     VERLOOM_SIGN_CERT=$WORK/signer.p12 VERLOOM_SIGN_PASSWORD_FILE=$WORK/password \
-        "$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/signed.msi" 1.0.0 >"$WORK/sign.out" 2>&1
+        "$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/signed.msi" "$VERSION" >"$WORK/sign.out" 2>&1
     check "signed: the package made" yes "$([ -s "$WORK/signed.msi" ] && echo yes)"
     check "signed: the password in no output" no "$(grep -q -F "$password" "$WORK/sign.out" && echo yes || echo no)"
     mkdir "$WORK/extracted"
@@ -297,7 +306,7 @@ if command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
     msiinfo extract "$WORK/signed.msi" Binary.SetupActions >"$WORK/SetupActions.dll" 2>/dev/null
     check "signed: the installer's own steps, signed before they were packed" yes \
         "$(osslsigncode verify -CAfile "$WORK/cert.pem" -in "$WORK/SetupActions.dll" >/dev/null 2>&1 && echo yes)"
-    check "unsigned: said so" yes "$("$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/plain.msi" 1.0.0 2>&1 | grep -q unsigned && echo yes)"
+    check "unsigned: said so" yes "$("$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/plain.msi" "$VERSION" 2>&1 | grep -q unsigned && echo yes)"
 else
     skip "signing: needs osslsigncode and openssl"
 fi
