@@ -59,6 +59,12 @@ dpkg_do dpkg -i "$WORK/later.deb"
 check "upgraded: the operator's MNI kept" "M N I \r \n" "$(stored)"
 check "upgraded: to the later release" "$version+1" "$(dpkg-query -W -f='${Version}' verloom)"
 
+# The same preseed pushed again to the lab before an upgrade: used up by the upgrade,
+# which keeps the operator's MNI, so it does not come back on a later reconfigure.
+preseed EXACQ
+dpkg_do dpkg -i "$WORK/later.deb"
+check "preseeded again, upgraded: the operator's MNI kept" "M N I \r \n" "$(stored)"
+
 # dpkg-reconfigure: with no new preseed the stored family is the answer; with one, the
 # new answer is stored.
 dpkg_do dpkg-reconfigure verloom
@@ -87,6 +93,27 @@ started=$SECONDS
 dpkg_do dpkg-reconfigure verloom
 check "a pipe in its place: reconfigured without waiting on it" yes "$([ $((SECONDS - started)) -lt 60 ] && echo yes)"
 check "a pipe in its place: replaced by the preset" "E X A C Q \r \n" "$(stored)"
+
+# Removed, not purged: the folder stays, and an operator puts a dangling link where the
+# file goes before the package comes back. Nothing is created where it points.
+dpkg_do dpkg -r verloom
+rm /var/lib/ostrel/cardtype.txt
+ln -s "$WORK/made-by-root" /var/lib/ostrel/cardtype.txt
+preseed NI
+dpkg_do dpkg -i "$deb"
+check "a dangling link in its place at install: left as it is" "$WORK/made-by-root" "$(readlink /var/lib/ostrel/cardtype.txt)"
+check "a dangling link in its place at install: nothing made where it points" absent "$(bytes_of "$WORK/made-by-root")"
+
+# A data folder the administrator made sticky: no operator could replace a file of
+# root's there, so nothing is preset.
+rm /var/lib/ostrel/cardtype.txt
+at_exit "dpkg-statoverride --remove /var/lib/ostrel >/dev/null 2>&1"
+dpkg-statoverride --add root ostrel 3775 /var/lib/ostrel
+preseed MNI
+dpkg_do dpkg-reconfigure verloom
+check "a sticky data folder: nothing preset" absent "$(stored)"
+check "a sticky data folder: said why" yes "$(grep -q 'is sticky' "$WORK/dpkg.log" && echo yes)"
+dpkg-statoverride --remove /var/lib/ostrel
 
 dpkg_do dpkg --purge verloom
 check "purged: the package gone" "" "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep installed)"
