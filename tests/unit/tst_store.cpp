@@ -1042,11 +1042,17 @@ void intrude(SaveStep step, const QString &temporary)
                                ? QFileInfo(intrusion.own).dir().filePath(temporary)
                                : intrusion.target;
     if (intrusion.unix) {
-        intrusion.moved = QProcess::execute(QStringLiteral("start.exe"),
-                                            {QStringLiteral("/wait"), QStringLiteral("/unix"),
-                                             QStringLiteral("/bin/mv"), QStringLiteral("-f"),
-                                             unixPath(intrusion.own), unixPath(target)}) == 0 &&
-                          !QFile::exists(intrusion.own);
+        const bool started = QProcess::execute(QStringLiteral("start.exe"),
+                                               {QStringLiteral("/wait"), QStringLiteral("/unix"),
+                                                QStringLiteral("/bin/mv"), QStringLiteral("-f"),
+                                                unixPath(intrusion.own), unixPath(target)}) == 0;
+        // start.exe may return before the Unix program has ended (it did now and then):
+        // the step goes on only once the move shows.
+        QElapsedTimer waited;
+        waited.start();
+        while (started && QFile::exists(intrusion.own) && waited.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        intrusion.moved = started && !QFile::exists(intrusion.own);
         return;
     }
     intrusion.moved = ::MoveFileExW(QDir::toNativeSeparators(intrusion.own).toStdWString().c_str(),
