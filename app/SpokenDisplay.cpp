@@ -1,5 +1,6 @@
 #include "SpokenDisplay.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -57,7 +58,9 @@ void SpokenDisplay::filter(QAccessibleEvent *event)
     if (value % 10 != 0)
         return;
     if (stepOfBar && ProgressAsText) {
-        QAccessibleValueChangeEvent spoken(display->bar, QStringLiteral("%1 percent").arg(value));
+        //: Spoken progress; %1 is the number.
+        QAccessibleValueChangeEvent spoken(
+            display->bar, QCoreApplication::translate("SpokenDisplay", "%1 percent").arg(value));
         return forward(&spoken);
     }
     forward(event);

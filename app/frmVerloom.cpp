@@ -64,15 +64,15 @@ QString plainFailure(SaveProblem problem)
 {
     switch (problem) {
     case SaveProblem::NotAllowed:
-        return QStringLiteral("The card type was not saved: this account may not change the "
+        return frmVerloom::tr("The card type was not saved: this account may not change the "
                               "card type file or its folder. Ask the administrator.");
     case SaveProblem::InUse:
-        return QStringLiteral("The card type was not saved: the card type file is locked or "
+        return frmVerloom::tr("The card type was not saved: the card type file is locked or "
                               "in use. Try again in a moment, or ask the administrator.");
     case SaveProblem::Other:
         break;
     }
-    return QStringLiteral("The card type was not saved. Try again, or ask the administrator.");
+    return frmVerloom::tr("The card type was not saved. Try again, or ask the administrator.");
 }
 
 QIcon programIcon()
@@ -95,12 +95,13 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     setWindowTitle(QStringLiteral("Verloom"));
     setWindowIcon(programIcon());
 
-    selectCard = new QPushButton(QStringLiteral("&OK"), this);
+    selectCard = new QPushButton(tr("&OK"), this);
     selectCard->setObjectName(QStringLiteral("selectCard"));
     // Enter and keypad Enter press OK while it has the focus, as Space does; it is
     // never the window's default button, so Enter elsewhere does nothing.
     selectCard->setAutoDefault(true);
-    fraDAQCards = new QGroupBox(QStringLiteral("Ostrel DAQ Cards :"), this);
+    //: The caption of the group of the three card families; Ostrel is a name.
+    fraDAQCards = new QGroupBox(tr("Ostrel DAQ Cards :"), this);
     fraDAQCards->setObjectName(QStringLiteral("fraDAQCards"));
     cardGroup = new QButtonGroup(this);
     for (CardKind kind : AllCardKinds) {
@@ -109,8 +110,8 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
         option->setObjectName(QStringLiteral("cardOpt%1").arg(index));
         cardGroup->addButton(option, index);
         // Each option tells its place, as the option buttons of other toolkits do.
-        option->setAccessibleDescription(
-            QStringLiteral("%1 of %2").arg(index + 1).arg(AllCardKinds.size()));
+        //: Spoken by a screen reader after an option: its place among the options.
+        option->setAccessibleDescription(tr("%1 of %2").arg(index + 1).arg(AllCardKinds.size()));
         cardOpt[std::size_t(index)] = option;
     }
     cardOpt[cardIndex(CardKind::NiMSeries)]->setChecked(true);
@@ -121,7 +122,7 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     ProgressBarDAQ->setTextVisible(false);
     // It takes the focus once shown, so a screen reader reads it, named by its label.
     ProgressBarDAQ->setFocusPolicy(Qt::TabFocus);
-    lblDAQ = new QLabel(QStringLiteral("Configuring DAQ Card ..."), this);
+    lblDAQ = new QLabel(tr("Configuring DAQ Card ..."), this);
     lblDAQ->setObjectName(QStringLiteral("lblDAQ"));
     lblDAQ->setBuddy(ProgressBarDAQ);
     ProgressBarDAQ->setAccessibleName(lblDAQ->text());
@@ -154,14 +155,17 @@ void frmVerloom::selectionChanged()
     // What a sighted operator sees at a glance, a screen reader says at the start, before
     // anything is pressed: what the window is for and which card OK would store.
     const QString selected = cardCaption(selectedKind());
+    //: Spoken by a screen reader as the window opens; %1 is the selected card family.
     setAccessibleDescription(
-        QStringLiteral("Choose the DAQ card family of this machine. Selected: %1").arg(selected));
-    selectCard->setAccessibleDescription(QStringLiteral("Selected: %1").arg(selected));
+        tr("Choose the DAQ card family of this machine. Selected: %1").arg(selected));
+    //: Spoken by a screen reader on the OK button; %1 is the selected card family.
+    selectCard->setAccessibleDescription(tr("Selected: %1").arg(selected));
 }
 
 QString frmVerloom::percentCaption(int percent)
 {
-    return QString::number(percent) + QStringLiteral("  %  completed");
+    //: The display's progress, shown beside it; %1 is the number.
+    return tr("%1  %  completed").arg(percent);
 }
 
 void frmVerloom::selectKind(CardKind kind)
@@ -195,13 +199,19 @@ double frmVerloom::fittingLayoutFactor() const
 
 void frmVerloom::placeControls()
 {
-    selectCard->setGeometry(toPixels(SelectCardTwips, k));
-    fraDAQCards->setGeometry(toPixels(FrameTwips, k));
+    // In a language written right to left the design is mirrored within each parent, as
+    // the style mirrors everything it draws.
+    const auto place = [this](QWidget *control, const QRect &twips, const QRect &parent) {
+        control->setGeometry(QStyle::visualRect(layoutDirection(), parent, toPixels(twips, k)));
+    };
+    const QRect client(0, 0, toPixels(ClientTwips.width(), k), toPixels(ClientTwips.height(), k));
+    place(selectCard, SelectCardTwips, client);
+    place(fraDAQCards, FrameTwips, client);
     for (std::size_t i = 0; i < cardOpt.size(); ++i)
-        cardOpt[i]->setGeometry(toPixels(OptionTwips[i], k));
-    ProgressBarDAQ->setGeometry(toPixels(ProgressTwips, k));
-    lblDAQ->setGeometry(toPixels(LblDAQTwips, k));
-    lblPercent->setGeometry(toPixels(LblPercentTwips, k));
+        place(cardOpt[i], OptionTwips[i], QRect({}, fraDAQCards->size()));
+    place(ProgressBarDAQ, ProgressTwips, client);
+    place(lblDAQ, LblDAQTwips, client);
+    place(lblPercent, LblPercentTwips, client);
 }
 
 void frmVerloom::Load()
@@ -226,12 +236,15 @@ void frmVerloom::selectCard_Click()
         const QString path = QDir::toNativeSeparators(cardTypePath(folder));
         QMessageBox message(
             QMessageBox::Warning, QStringLiteral("Verloom"),
-            QStringLiteral("The card type could not be saved to\n%1\n\n%2").arg(path, saved.reason),
+            //: %1 is the file's path, %2 the reason the system gave.
+            tr("The card type could not be saved to\n%1\n\n%2").arg(path, saved.reason),
             QMessageBox::Ok, this);
         // Heard as a warning: the plain words first, the path after, the system's reason last.
-        const QString spoken = QStringLiteral("%1 File: %2. Reason: %3")
-                                   .arg(plainFailure(saved.problem), path, saved.reason);
-        message.setAccessibleName(QStringLiteral("Warning"));
+        //: Spoken by a screen reader: %1 what happened, %2 the file's path, %3 the reason.
+        const QString spoken =
+            tr("%1 File: %2. Reason: %3").arg(plainFailure(saved.problem), path, saved.reason);
+        //: The spoken name of the message box.
+        message.setAccessibleName(tr("Warning"));
         if (auto *text = message.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
             text->setAccessibleName(spoken);
 #ifdef Q_OS_WIN
@@ -247,7 +260,8 @@ void frmVerloom::selectCard_Click()
 
     state = State::Configuring;
     // Heard as the bar takes the focus.
-    ProgressBarDAQ->setAccessibleDescription(QStringLiteral("Storing %1").arg(cardCaption(kind)));
+    //: Spoken by a screen reader as the display begins; %1 is the card family.
+    ProgressBarDAQ->setAccessibleDescription(tr("Storing %1").arg(cardCaption(kind)));
     SpokenDisplay spoken(ProgressBarDAQ, lblPercent);
     // The focus goes from OK straight to the bar: were OK hidden first, it would fall on
     // the options, and a screen reader would read the group as if the operator had gone
@@ -265,7 +279,8 @@ void frmVerloom::selectCard_Click()
         lblPercent->setText(percentCaption(i));
     }
     // Heard while the program still runs: the last thing a screen reader is told.
-    spoken.announceEnd(QStringLiteral("%1 configured").arg(cardCaption(kind)));
+    //: Spoken by a screen reader at the end; %1 is the card family.
+    spoken.announceEnd(tr("%1 configured").arg(cardCaption(kind)));
     ModAPI::Pause(EndPause);
     state = State::Ended;
     Q_EMIT configured();

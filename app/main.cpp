@@ -1,3 +1,4 @@
+#include "Language.h"
 #include "ModAPI.h"
 #include "Platform.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
 {
     preferXwayland(argc, argv);
     QApplication app(argc, argv);
+    const Translations translations(operatorsCatalogue());
     ModAPI::Main();
     return app.exec();
 }

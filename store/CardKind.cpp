@@ -1,5 +1,7 @@
 #include "CardKind.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 
@@ -8,11 +10,12 @@ struct KindText {
     const char *token;
 };
 
-// Indexed by cardIndex(). Tokens are what the acquisition system reads; never change them.
+// Indexed by cardIndex(). Tokens are what the acquisition system reads; never change them,
+// nor translate them. Captions are translated; makers' names and models stay.
 constexpr std::array<KindText, 3> Texts{{
-    {"NI - E Series Card (PCI-6034E)", "NI"},
-    {"Exacq A/D Cards (CM2110 / CM2210 / CM2220)", "EXACQ"},
-    {"NI - M Series Cards (PCI-6220 / PCI-6250)", "MNI"},
+    {QT_TRANSLATE_NOOP("CardKind", "NI - E Series Card (PCI-6034E)"), "NI"},
+    {QT_TRANSLATE_NOOP("CardKind", "Exacq A/D Cards (CM2110 / CM2210 / CM2220)"), "EXACQ"},
+    {QT_TRANSLATE_NOOP("CardKind", "NI - M Series Cards (PCI-6220 / PCI-6250)"), "MNI"},
 }};
 
 } // namespace
@@ -26,7 +29,7 @@ std::optional<CardKind> cardKindAt(int index)
 
 QString cardCaption(CardKind kind)
 {
-    return QString::fromLatin1(Texts[std::size_t(cardIndex(kind))].caption);
+    return QCoreApplication::translate("CardKind", Texts[std::size_t(cardIndex(kind))].caption);
 }
 
 QByteArray cardToken(CardKind kind)

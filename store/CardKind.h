@@ -22,7 +22,7 @@ constexpr int cardIndex(CardKind kind)
 // The kind with the given index, or none when the index is out of range.
 std::optional<CardKind> cardKindAt(int index);
 
-// The caption the operator reads next to the kind's option button.
+// The caption the operator reads next to the kind's option button, in their language.
 QString cardCaption(CardKind kind);
 
 // The one-word token that stands for the kind in the card-type file.

@@ -1,5 +1,6 @@
 #include "CardTypeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -10,10 +11,11 @@ CardTypeFolder folderAt(const QByteArray &localPath)
 {
     const QString path = QFile::decodeName(localPath);
     if (localPath.isEmpty())
-        return {path, QStringLiteral("The program's folder is not known.")};
+        return {path, QCoreApplication::translate("Store", "The program's folder is not known.")};
     if (QFile::encodeName(path) != localPath)
-        return {path, QStringLiteral("The name of the program's folder is not valid in this "
-                                     "system's encoding.")};
+        return {path, QCoreApplication::translate(
+                          "Store", "The name of the program's folder is not valid in this "
+                                   "system's encoding.")};
     return {path, {}};
 }
 

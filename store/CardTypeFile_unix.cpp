@@ -88,7 +88,7 @@ CardTypeFolder programFolder()
 #else
     const QString path = QCoreApplication::applicationDirPath();
     if (!QDir::isAbsolutePath(path))
-        return {path, QStringLiteral("The program's folder is not known.")};
+        return {path, QCoreApplication::translate("Store", "The program's folder is not known.")};
     return {path, {}};
 #endif
 }

@@ -118,14 +118,16 @@ TrustedWay holdTrustedWay(const QString &target, const CardTypeFolder &folder)
         const DWORD attributes = ::GetFileAttributesW(nativePath(step).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
             !madeByAnAdministrator(nativePath(step), nativePath(folder.path)))
-            return {std::nullopt, QStringLiteral("The data folder is reached through a link "
-                                                 "that no administrator made.")};
+            return {std::nullopt, QCoreApplication::translate(
+                                      "Store", "The data folder is reached through a link "
+                                               "that no administrator made.")};
     }
     // Where the folder does not exist, nothing is held, and the save says so.
     if (!held.isAt(targetFolder) && QFileInfo::exists(targetFolder))
-        return {std::nullopt, QStringLiteral("The data folder cannot be held open while the "
-                                             "file is saved: another program may be moving "
-                                             "it.")};
+        return {std::nullopt, QCoreApplication::translate(
+                                  "Store", "The data folder cannot be held open while the "
+                                           "file is saved: another program may be moving "
+                                           "it.")};
     return {std::move(held), {}};
 }
 
@@ -135,7 +137,7 @@ CardTypeFolder programFolder()
 {
     const QString path = QCoreApplication::applicationDirPath();
     if (!QDir::isAbsolutePath(path))
-        return {path, QStringLiteral("The program's folder is not known.")};
+        return {path, QCoreApplication::translate("Store", "The program's folder is not known.")};
     return {path, {}};
 }
 

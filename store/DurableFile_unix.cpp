@@ -1,5 +1,6 @@
 #include "DurableFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -165,10 +166,11 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
         // A member's FIFO, socket or device in the file's place would refuse every later
         // save (and a FIFO hang the acquisition system's reads): replaced like any file.
         if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode) && administrators(old, folderStat))
-            return saveFailed(QStringLiteral("It is not a regular file."));
+            return saveFailed(QCoreApplication::translate("Store", "It is not a regular file."));
         if (lockedByAdministrator(old, folderStat))
-            return saveFailed(QStringLiteral("It is read-only for every account."),
-                              SaveProblem::NotAllowed);
+            return saveFailed(
+                QCoreApplication::translate("Store", "It is read-only for every account."),
+                SaveProblem::NotAllowed);
     } else if (errno != ENOENT) {
         return failedWithErrno();
     }

@@ -1,5 +1,6 @@
 #include "DurableFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -331,13 +332,14 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
     });
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return saveFailed(QStringLiteral("It is a folder, not a file."));
+            return saveFailed(QCoreApplication::translate("Store", "It is a folder, not a file."));
         // The read-only attribute is a lock where one the program trusts set it on a file
         // of theirs; any operator can set it on the file, which is not a lock.
         if ((attributes & FILE_ATTRIBUTE_READONLY) &&
             madeByAnAdministrator(target, nativePath(QFileInfo(path).absolutePath())))
-            return saveFailed(QStringLiteral("It is read-only for every account."),
-                              SaveProblem::NotAllowed);
+            return saveFailed(
+                QCoreApplication::translate("Store", "It is read-only for every account."),
+                SaveProblem::NotAllowed);
     } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
         return failedWithLastError();
     }

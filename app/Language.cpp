@@ -1,0 +1,93 @@
+#include "Language.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+
+namespace
+{
+
+// Where qt_add_translations embeds our catalogues (and the Windows build Qt's own).
+const QString Embedded = QStringLiteral(":/i18n");
+
+// Qt mirrors every window where an installed catalogue answers this with "RTL". Ours
+// answers it too, so the direction never hangs on Qt's own catalogue being installed.
+//: "RTL" in a language written right to left, "LTR" in any other. Not shown.
+[[maybe_unused]] const char *const Direction =
+    QT_TRANSLATE_NOOP("QGuiApplication", "QT_LAYOUT_DIRECTION");
+
+bool messagesLocaleIsC()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    QByteArray messages = qgetenv("LC_ALL");
+    if (messages.isEmpty())
+        messages = qgetenv("LC_MESSAGES");
+    if (messages.isEmpty())
+        messages = qgetenv("LANG");
+    return messages.isEmpty() || messages == "C" || messages == "POSIX" ||
+           messages.startsWith("C.");
+#endif
+}
+
+} // namespace
+
+QString catalogueFor(const QStringList &uiLanguages, const QStringList &catalogues)
+{
+    for (const QString &wanted : uiLanguages) {
+        const QLocale locale(wanted);
+        if (locale.language() == QLocale::C)
+            continue; // a tag Qt does not know
+        if (locale.language() == QLocale::English)
+            return {};
+        // The language of the territory asked for ("pt_BR"), else the language alone.
+        const QString name = locale.name();
+        if (catalogues.contains(name))
+            return name;
+        const QString language = name.section(QLatin1Char('_'), 0, 0);
+        if (catalogues.contains(language))
+            return language;
+    }
+    return {};
+}
+
+QStringList shippedCatalogues()
+{
+    QStringList catalogues;
+    const QStringList files =
+        QDir(Embedded).entryList({QStringLiteral("verloom_*.qm")}, QDir::Files, QDir::Name);
+    for (const QString &file : files)
+        catalogues << file.mid(8, file.size() - 8 - 3);
+    return catalogues;
+}
+
+QString operatorsCatalogue()
+{
+    if (messagesLocaleIsC())
+        return {};
+    return catalogueFor(QLocale::system().uiLanguages(), shippedCatalogues());
+}
+
+Translations::Translations(const QString &catalogue)
+{
+    if (catalogue.isEmpty() || !ours.load(QStringLiteral("verloom_") + catalogue, Embedded))
+        return;
+    // Qt's own texts (a message box's button): from Qt's translations where the system
+    // has them, else from the copy built into the program.
+    const QString qtbase = QStringLiteral("qtbase_") + catalogue;
+    if (qts.load(qtbase, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        qts.load(qtbase, Embedded))
+        qtsInstalled = QCoreApplication::installTranslator(&qts);
+    // Ours last: it is asked first.
+    oursInstalled = QCoreApplication::installTranslator(&ours);
+}
+
+Translations::~Translations()
+{
+    if (oursInstalled)
+        QCoreApplication::removeTranslator(&ours);
+    if (qtsInstalled)
+        QCoreApplication::removeTranslator(&qts);
+}

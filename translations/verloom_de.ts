@@ -1,0 +1,145 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>CardKind</name>
+    <message>
+        <source>NI - E Series Card (PCI-6034E)</source>
+        <translation>NI - Karte der E-Serie (PCI-6034E)</translation>
+    </message>
+    <message>
+        <source>Exacq A/D Cards (CM2110 / CM2210 / CM2220)</source>
+        <translation>Exacq-A/D-Karten (CM2110 / CM2210 / CM2220)</translation>
+    </message>
+    <message>
+        <source>NI - M Series Cards (PCI-6220 / PCI-6250)</source>
+        <translation>NI - Karten der M-Serie (PCI-6220 / PCI-6250)</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <extracomment>&quot;RTL&quot; in a language written right to left, &quot;LTR&quot; in any other. Not shown.</extracomment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>SpokenDisplay</name>
+    <message>
+        <source>%1 percent</source>
+        <extracomment>Spoken progress; %1 is the number.</extracomment>
+        <translation>%1 Prozent</translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message>
+        <source>The program&apos;s folder is not known.</source>
+        <translation>Der Ordner des Programms ist nicht bekannt.</translation>
+    </message>
+    <message>
+        <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
+        <translation>Der Name des Programmordners ist in der Zeichenkodierung dieses Systems ungültig.</translation>
+    </message>
+    <message>
+        <source>The data folder is reached through a link that no administrator made.</source>
+        <translation>Der Datenordner wird über eine Verknüpfung erreicht, die kein Administrator angelegt hat.</translation>
+    </message>
+    <message>
+        <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
+        <translation>Der Datenordner kann beim Speichern der Datei nicht offen gehalten werden: Möglicherweise verschiebt ihn gerade ein anderes Programm.</translation>
+    </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>Das ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>It is read-only for every account.</source>
+        <translation>Die Datei ist für alle Konten schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <translation>Das ist ein Ordner, keine Datei.</translation>
+    </message>
+</context>
+<context>
+    <name>frmVerloom</name>
+    <message>
+        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>Der Kartentyp wurde nicht gespeichert: Dieses Konto darf die Kartentyp-Datei oder ihren Ordner nicht ändern. Wenden Sie sich an den Administrator.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
+        <translation>Der Kartentyp wurde nicht gespeichert: Die Kartentyp-Datei ist gesperrt oder in Gebrauch. Versuchen Sie es gleich noch einmal, oder wenden Sie sich an den Administrator.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Try again, or ask the administrator.</source>
+        <translation>Der Kartentyp wurde nicht gespeichert. Versuchen Sie es noch einmal, oder wenden Sie sich an den Administrator.</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Ostrel DAQ Cards :</source>
+        <extracomment>The caption of the group of the three card families; Ostrel is a name.</extracomment>
+        <translation>Ostrel-DAQ-Karten:</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <extracomment>Spoken by a screen reader after an option: its place among the options.</extracomment>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Configuring DAQ Card ...</source>
+        <translation>DAQ-Karte wird konfiguriert ...</translation>
+    </message>
+    <message>
+        <source>Choose the DAQ card family of this machine. Selected: %1</source>
+        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
+        <translation>Wählen Sie die DAQ-Kartenfamilie dieses Rechners. Ausgewählt: %1</translation>
+    </message>
+    <message>
+        <source>Selected: %1</source>
+        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
+        <translation>Ausgewählt: %1</translation>
+    </message>
+    <message>
+        <source>%1  %  completed</source>
+        <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
+        <translation>%1 % abgeschlossen</translation>
+    </message>
+    <message>
+        <source>The card type could not be saved to
+%1
+
+%2</source>
+        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>Der Kartentyp konnte nicht gespeichert werden in
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>%1 File: %2. Reason: %3</source>
+        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
+        <translation>%1 Datei: %2. Grund: %3</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <extracomment>The spoken name of the message box.</extracomment>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>%1 wird gespeichert</translation>
+    </message>
+    <message>
+        <source>%1 configured</source>
+        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
+        <translation>%1 konfiguriert</translation>
+    </message>
+</context>
+</TS>

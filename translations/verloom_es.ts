@@ -1,0 +1,145 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES">
+<context>
+    <name>CardKind</name>
+    <message>
+        <source>NI - E Series Card (PCI-6034E)</source>
+        <translation>NI - Tarjeta serie E (PCI-6034E)</translation>
+    </message>
+    <message>
+        <source>Exacq A/D Cards (CM2110 / CM2210 / CM2220)</source>
+        <translation>Tarjetas A/D Exacq (CM2110 / CM2210 / CM2220)</translation>
+    </message>
+    <message>
+        <source>NI - M Series Cards (PCI-6220 / PCI-6250)</source>
+        <translation>NI - Tarjetas serie M (PCI-6220 / PCI-6250)</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <extracomment>&quot;RTL&quot; in a language written right to left, &quot;LTR&quot; in any other. Not shown.</extracomment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>SpokenDisplay</name>
+    <message>
+        <source>%1 percent</source>
+        <extracomment>Spoken progress; %1 is the number.</extracomment>
+        <translation>%1 por ciento</translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message>
+        <source>The program&apos;s folder is not known.</source>
+        <translation>No se conoce la carpeta del programa.</translation>
+    </message>
+    <message>
+        <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
+        <translation>El nombre de la carpeta del programa no es válido en la codificación de este sistema.</translation>
+    </message>
+    <message>
+        <source>The data folder is reached through a link that no administrator made.</source>
+        <translation>Se llega a la carpeta de datos a través de un enlace que no creó ningún administrador.</translation>
+    </message>
+    <message>
+        <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
+        <translation>No se puede mantener abierta la carpeta de datos mientras se guarda el archivo: puede que otro programa la esté moviendo.</translation>
+    </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>No es un archivo normal.</translation>
+    </message>
+    <message>
+        <source>It is read-only for every account.</source>
+        <translation>El archivo es de solo lectura para todas las cuentas.</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <translation>Es una carpeta, no un archivo.</translation>
+    </message>
+</context>
+<context>
+    <name>frmVerloom</name>
+    <message>
+        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>No se guardó el tipo de tarjeta: esta cuenta no puede modificar el archivo del tipo de tarjeta ni su carpeta. Consulte al administrador.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
+        <translation>No se guardó el tipo de tarjeta: el archivo del tipo de tarjeta está bloqueado o en uso. Vuelva a intentarlo en un momento o consulte al administrador.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Try again, or ask the administrator.</source>
+        <translation>No se guardó el tipo de tarjeta. Vuelva a intentarlo o consulte al administrador.</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Aceptar</translation>
+    </message>
+    <message>
+        <source>Ostrel DAQ Cards :</source>
+        <extracomment>The caption of the group of the three card families; Ostrel is a name.</extracomment>
+        <translation>Tarjetas DAQ de Ostrel:</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <extracomment>Spoken by a screen reader after an option: its place among the options.</extracomment>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>Configuring DAQ Card ...</source>
+        <translation>Configurando la tarjeta DAQ ...</translation>
+    </message>
+    <message>
+        <source>Choose the DAQ card family of this machine. Selected: %1</source>
+        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
+        <translation>Elija la familia de tarjetas DAQ de este equipo. Seleccionada: %1</translation>
+    </message>
+    <message>
+        <source>Selected: %1</source>
+        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
+        <translation>Seleccionada: %1</translation>
+    </message>
+    <message>
+        <source>%1  %  completed</source>
+        <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
+        <translation>%1 % completado</translation>
+    </message>
+    <message>
+        <source>The card type could not be saved to
+%1
+
+%2</source>
+        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>No se pudo guardar el tipo de tarjeta en
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>%1 File: %2. Reason: %3</source>
+        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
+        <translation>%1 Archivo: %2. Motivo: %3</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <extracomment>The spoken name of the message box.</extracomment>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>Guardando %1</translation>
+    </message>
+    <message>
+        <source>%1 configured</source>
+        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
+        <translation>%1 configurada</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,145 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>CardKind</name>
+    <message>
+        <source>NI - E Series Card (PCI-6034E)</source>
+        <translation>NI - E 시리즈 카드 (PCI-6034E)</translation>
+    </message>
+    <message>
+        <source>Exacq A/D Cards (CM2110 / CM2210 / CM2220)</source>
+        <translation>Exacq A/D 카드 (CM2110 / CM2210 / CM2220)</translation>
+    </message>
+    <message>
+        <source>NI - M Series Cards (PCI-6220 / PCI-6250)</source>
+        <translation>NI - M 시리즈 카드 (PCI-6220 / PCI-6250)</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <extracomment>&quot;RTL&quot; in a language written right to left, &quot;LTR&quot; in any other. Not shown.</extracomment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>SpokenDisplay</name>
+    <message>
+        <source>%1 percent</source>
+        <extracomment>Spoken progress; %1 is the number.</extracomment>
+        <translation>%1퍼센트</translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message>
+        <source>The program&apos;s folder is not known.</source>
+        <translation>프로그램 폴더를 알 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
+        <translation>프로그램 폴더 이름이 이 시스템의 인코딩에서 유효하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>The data folder is reached through a link that no administrator made.</source>
+        <translation>데이터 폴더에 관리자가 만들지 않은 링크를 통해 접근하고 있습니다.</translation>
+    </message>
+    <message>
+        <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
+        <translation>파일을 저장하는 동안 데이터 폴더를 열어 둘 수 없습니다. 다른 프로그램이 폴더를 옮기고 있을 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>일반 파일이 아닙니다.</translation>
+    </message>
+    <message>
+        <source>It is read-only for every account.</source>
+        <translation>이 파일은 모든 계정에 대해 읽기 전용입니다.</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <translation>파일이 아니라 폴더입니다.</translation>
+    </message>
+</context>
+<context>
+    <name>frmVerloom</name>
+    <message>
+        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>카드 종류를 저장하지 못했습니다. 이 계정은 카드 종류 파일이나 그 폴더를 변경할 수 없습니다. 관리자에게 문의하십시오.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
+        <translation>카드 종류를 저장하지 못했습니다. 카드 종류 파일이 잠겨 있거나 사용 중입니다. 잠시 후 다시 시도하거나 관리자에게 문의하십시오.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Try again, or ask the administrator.</source>
+        <translation>카드 종류를 저장하지 못했습니다. 다시 시도하거나 관리자에게 문의하십시오.</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>확인(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Ostrel DAQ Cards :</source>
+        <extracomment>The caption of the group of the three card families; Ostrel is a name.</extracomment>
+        <translation>Ostrel DAQ 카드:</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <extracomment>Spoken by a screen reader after an option: its place among the options.</extracomment>
+        <translation>%2개 중 %1번째</translation>
+    </message>
+    <message>
+        <source>Configuring DAQ Card ...</source>
+        <translation>DAQ 카드 구성 중 ...</translation>
+    </message>
+    <message>
+        <source>Choose the DAQ card family of this machine. Selected: %1</source>
+        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
+        <translation>이 컴퓨터의 DAQ 카드 제품군을 선택하십시오. 선택됨: %1</translation>
+    </message>
+    <message>
+        <source>Selected: %1</source>
+        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
+        <translation>선택됨: %1</translation>
+    </message>
+    <message>
+        <source>%1  %  completed</source>
+        <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
+        <translation>%1% 완료</translation>
+    </message>
+    <message>
+        <source>The card type could not be saved to
+%1
+
+%2</source>
+        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>카드 종류를 다음 위치에 저장할 수 없습니다.
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>%1 File: %2. Reason: %3</source>
+        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
+        <translation>%1 파일: %2. 이유: %3</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <extracomment>The spoken name of the message box.</extracomment>
+        <translation>경고</translation>
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>%1 저장 중</translation>
+    </message>
+    <message>
+        <source>%1 configured</source>
+        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
+        <translation>%1 구성 완료</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,145 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_BR">
+<context>
+    <name>CardKind</name>
+    <message>
+        <source>NI - E Series Card (PCI-6034E)</source>
+        <translation>NI - Placa série E (PCI-6034E)</translation>
+    </message>
+    <message>
+        <source>Exacq A/D Cards (CM2110 / CM2210 / CM2220)</source>
+        <translation>Placas A/D Exacq (CM2110 / CM2210 / CM2220)</translation>
+    </message>
+    <message>
+        <source>NI - M Series Cards (PCI-6220 / PCI-6250)</source>
+        <translation>NI - Placas série M (PCI-6220 / PCI-6250)</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <extracomment>&quot;RTL&quot; in a language written right to left, &quot;LTR&quot; in any other. Not shown.</extracomment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>SpokenDisplay</name>
+    <message>
+        <source>%1 percent</source>
+        <extracomment>Spoken progress; %1 is the number.</extracomment>
+        <translation>%1 por cento</translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message>
+        <source>The program&apos;s folder is not known.</source>
+        <translation>A pasta do programa não é conhecida.</translation>
+    </message>
+    <message>
+        <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
+        <translation>O nome da pasta do programa não é válido na codificação deste sistema.</translation>
+    </message>
+    <message>
+        <source>The data folder is reached through a link that no administrator made.</source>
+        <translation>A pasta de dados é acessada por um link que nenhum administrador criou.</translation>
+    </message>
+    <message>
+        <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
+        <translation>Não é possível manter a pasta de dados aberta enquanto o arquivo é salvo: talvez outro programa a esteja movendo.</translation>
+    </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>Não é um arquivo comum.</translation>
+    </message>
+    <message>
+        <source>It is read-only for every account.</source>
+        <translation>O arquivo é somente leitura para todas as contas.</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <translation>É uma pasta, não um arquivo.</translation>
+    </message>
+</context>
+<context>
+    <name>frmVerloom</name>
+    <message>
+        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>O tipo de placa não foi salvo: esta conta não pode alterar o arquivo do tipo de placa nem a pasta dele. Fale com o administrador.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
+        <translation>O tipo de placa não foi salvo: o arquivo do tipo de placa está bloqueado ou em uso. Tente de novo em instantes ou fale com o administrador.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Try again, or ask the administrator.</source>
+        <translation>O tipo de placa não foi salvo. Tente de novo ou fale com o administrador.</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Ostrel DAQ Cards :</source>
+        <extracomment>The caption of the group of the three card families; Ostrel is a name.</extracomment>
+        <translation>Placas DAQ Ostrel:</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <extracomment>Spoken by a screen reader after an option: its place among the options.</extracomment>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>Configuring DAQ Card ...</source>
+        <translation>Configurando a placa DAQ ...</translation>
+    </message>
+    <message>
+        <source>Choose the DAQ card family of this machine. Selected: %1</source>
+        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
+        <translation>Escolha a família de placas DAQ desta máquina. Selecionada: %1</translation>
+    </message>
+    <message>
+        <source>Selected: %1</source>
+        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
+        <translation>Selecionada: %1</translation>
+    </message>
+    <message>
+        <source>%1  %  completed</source>
+        <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
+        <translation>%1% concluído</translation>
+    </message>
+    <message>
+        <source>The card type could not be saved to
+%1
+
+%2</source>
+        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>Não foi possível salvar o tipo de placa em
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>%1 File: %2. Reason: %3</source>
+        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
+        <translation>%1 Arquivo: %2. Motivo: %3</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <extracomment>The spoken name of the message box.</extracomment>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>Salvando %1</translation>
+    </message>
+    <message>
+        <source>%1 configured</source>
+        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
+        <translation>%1 configurada</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,145 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CardKind</name>
+    <message>
+        <source>NI - E Series Card (PCI-6034E)</source>
+        <translation>NI - E 系列板卡 (PCI-6034E)</translation>
+    </message>
+    <message>
+        <source>Exacq A/D Cards (CM2110 / CM2210 / CM2220)</source>
+        <translation>Exacq A/D 板卡 (CM2110 / CM2210 / CM2220)</translation>
+    </message>
+    <message>
+        <source>NI - M Series Cards (PCI-6220 / PCI-6250)</source>
+        <translation>NI - M 系列板卡 (PCI-6220 / PCI-6250)</translation>
+    </message>
+</context>
+<context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <extracomment>&quot;RTL&quot; in a language written right to left, &quot;LTR&quot; in any other. Not shown.</extracomment>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
+    <name>SpokenDisplay</name>
+    <message>
+        <source>%1 percent</source>
+        <extracomment>Spoken progress; %1 is the number.</extracomment>
+        <translation>百分之 %1</translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message>
+        <source>The program&apos;s folder is not known.</source>
+        <translation>程序所在的文件夹未知。</translation>
+    </message>
+    <message>
+        <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
+        <translation>程序文件夹的名称在本系统的编码中无效。</translation>
+    </message>
+    <message>
+        <source>The data folder is reached through a link that no administrator made.</source>
+        <translation>数据文件夹是通过一个并非由管理员创建的链接访问的。</translation>
+    </message>
+    <message>
+        <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
+        <translation>保存文件时无法保持数据文件夹处于打开状态：可能有其他程序正在移动它。</translation>
+    </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>这不是普通文件。</translation>
+    </message>
+    <message>
+        <source>It is read-only for every account.</source>
+        <translation>该文件对所有账户都是只读的。</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <translation>这是一个文件夹，而不是文件。</translation>
+    </message>
+</context>
+<context>
+    <name>frmVerloom</name>
+    <message>
+        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>未保存板卡类型：此账户无权更改板卡类型文件或其所在文件夹。请联系管理员。</translation>
+    </message>
+    <message>
+        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
+        <translation>未保存板卡类型：板卡类型文件已被锁定或正在使用。请稍后重试，或联系管理员。</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Try again, or ask the administrator.</source>
+        <translation>未保存板卡类型。请重试，或联系管理员。</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>确定(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Ostrel DAQ Cards :</source>
+        <extracomment>The caption of the group of the three card families; Ostrel is a name.</extracomment>
+        <translation>Ostrel DAQ 板卡：</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <extracomment>Spoken by a screen reader after an option: its place among the options.</extracomment>
+        <translation>第 %1 项，共 %2 项</translation>
+    </message>
+    <message>
+        <source>Configuring DAQ Card ...</source>
+        <translation>正在配置 DAQ 板卡 ...</translation>
+    </message>
+    <message>
+        <source>Choose the DAQ card family of this machine. Selected: %1</source>
+        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
+        <translation>请选择本机的 DAQ 板卡系列。已选择：%1</translation>
+    </message>
+    <message>
+        <source>Selected: %1</source>
+        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
+        <translation>已选择：%1</translation>
+    </message>
+    <message>
+        <source>%1  %  completed</source>
+        <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
+        <translation>已完成 %1%</translation>
+    </message>
+    <message>
+        <source>The card type could not be saved to
+%1
+
+%2</source>
+        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>无法将板卡类型保存到
+%1
+
+%2</translation>
+    </message>
+    <message>
+        <source>%1 File: %2. Reason: %3</source>
+        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
+        <translation>%1 文件：%2。原因：%3</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <extracomment>The spoken name of the message box.</extracomment>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Storing %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>正在保存 %1</translation>
+    </message>
+    <message>
+        <source>%1 configured</source>
+        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
+        <translation>%1 已配置</translation>
+    </message>
+</context>
+</TS>
