@@ -17,22 +17,16 @@ const QString Embedded = QStringLiteral(":/i18n");
 [[maybe_unused]] const char *const Direction =
     QT_TRANSLATE_NOOP("QGuiApplication", "QT_LAYOUT_DIRECTION");
 
-bool messagesLocaleIsC()
+} // namespace
+
+bool messagesLocaleIsC(const QByteArray &lcAll, const QByteArray &lcMessages,
+                       const QByteArray &lang)
 {
-#ifdef Q_OS_WIN
-    return false;
-#else
-    QByteArray messages = qgetenv("LC_ALL");
-    if (messages.isEmpty())
-        messages = qgetenv("LC_MESSAGES");
-    if (messages.isEmpty())
-        messages = qgetenv("LANG");
+    const QByteArray &messages =
+        !lcAll.isEmpty() ? lcAll : (!lcMessages.isEmpty() ? lcMessages : lang);
     return messages.isEmpty() || messages == "C" || messages == "POSIX" ||
            messages.startsWith("C.");
-#endif
 }
-
-} // namespace
 
 QString catalogueFor(const QStringList &uiLanguages, const QStringList &catalogues)
 {
@@ -65,8 +59,10 @@ QStringList shippedCatalogues()
 
 QString operatorsCatalogue()
 {
-    if (messagesLocaleIsC())
+#ifndef Q_OS_WIN
+    if (messagesLocaleIsC(qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")))
         return {};
+#endif
     return catalogueFor(QLocale::system().uiLanguages(), shippedCatalogues());
 }
 

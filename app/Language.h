@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -17,9 +18,14 @@ QString catalogueFor(const QStringList &uiLanguages, const QStringList &catalogu
 // The languages whose catalogues are built into the program, such as "de", "pt_BR".
 QStringList shippedCatalogues();
 
-// The operator's language: empty (English) where the messages locale is C or POSIX, even
-// where LANGUAGE names another, as gettext programs do; otherwise catalogueFor() the
-// system's languages.
+// Whether the messages locale that the first set of LC_ALL, LC_MESSAGES and LANG names is
+// C or POSIX (none set is C too): then the texts are English, even where LANGUAGE names
+// another language, as in gettext programs.
+bool messagesLocaleIsC(const QByteArray &lcAll, const QByteArray &lcMessages,
+                       const QByteArray &lang);
+
+// The operator's language: empty (English) where the messages locale is C (on Linux),
+// otherwise catalogueFor() the system's languages.
 QString operatorsCatalogue();
 
 // Our catalogue for one language and Qt's own for the same language, installed into the
@@ -35,6 +41,8 @@ public:
 
     // Whether our catalogue was found and installed.
     bool installed() const { return oursInstalled; }
+    // Whether Qt's own catalogue for the language was found and installed.
+    bool qtInstalled() const { return qtsInstalled; }
 
 private:
     QTranslator ours;

@@ -3,13 +3,17 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libgl-dev fonts-dejavu-core"
+# Qt's translation tools (lupdate, lrelease) compile the catalogues into the program.
+BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libgl-dev fonts-dejavu-core qt6-tools-dev qt6-l10n-tools"
 # Packing the .deb: CPack's dpkg tools, and po2debconf for the debconf question.
 PACKAGE_PACKAGES="dpkg-dev file po-debconf"
-TEST_PACKAGES="$PACKAGE_PACKAGES clang clang-format acl lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace e2fsprogs util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher fluxbox kwin-x11 kwin-style-breeze adduser passwd"
-# The Windows build (MinGW-w64 and the Qt it makes), its installer (wixl, msitools, signed
-# with osslsigncode) and their tests under Wine; the Debian 13 root.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix wine64 fonts-wine curl xz-utils wixl msitools osslsigncode openssl"
+# Qt's own catalogues and a font for Chinese, Japanese and Korean: the window is tested in
+# every shipped language.
+TEST_PACKAGES="$PACKAGE_PACKAGES qt6-translations-l10n fonts-wqy-microhei clang clang-format acl lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace e2fsprogs util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher fluxbox kwin-x11 kwin-style-breeze adduser passwd"
+# The Windows build (MinGW-w64 and the Qt it makes, with Qt's own catalogues of the same
+# release built in), its installer (wixl, msitools, signed with osslsigncode) and their
+# tests under Wine; the Debian 13 root.
+WINDOWS_PACKAGES="qt6-translations-l10n g++-mingw-w64-x86-64-posix wine64 fonts-wine curl xz-utils wixl msitools osslsigncode openssl"
 ROOT_PACKAGES="mmdebstrap iproute2 util-linux"
 
 # need_packages PKG...: installs the packages that are not installed yet (as root with

@@ -1,5 +1,6 @@
 // The selector window as built: controls, texts, places, keyboard and closing.
 
+#include "Captions.h"
 #include "FileFixture.h"
 #include "Geometry.h"
 #include "frmVerloom.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace captions;
 using namespace fixture;
 
 namespace
@@ -49,17 +51,6 @@ const Designed Controls[] = {
     {"lblDAQ", "frmVerloom", "Configuring DAQ Card ...", {200, 2300, 2400, 255}, false},
     {"lblPercent", "frmVerloom", "Label1", {2700, 2300, 1600, 255}, false},
 };
-
-QString captionOf(const QWidget *widget)
-{
-    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
-        return button->text();
-    if (auto *frame = qobject_cast<const QGroupBox *>(widget))
-        return frame->title();
-    if (auto *label = qobject_cast<const QLabel *>(widget))
-        return label->text();
-    return {};
-}
 
 // The designed place, 6000, 4000 twips: a place on the screen, never scaled.
 constexpr QPoint DesignedPlace(400, 267);
@@ -134,19 +125,8 @@ void WindowTest::controls()
 
     // At the default font every rectangle grows by the one factor, and each caption fits.
     QCOMPARE(widget->geometry(), toPixels(designed.twips, window.layoutFactor()));
-    if (qstrlen(designed.caption) > 0) {
-        QSize needed = widget->fontMetrics().size(Qt::TextShowMnemonic, captionOf(widget));
-        if (qobject_cast<QRadioButton *>(widget))
-            needed.rwidth() += widget->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth);
-        else if (!qobject_cast<QLabel *>(widget))
-            needed = widget->minimumSizeHint();
-        QVERIFY2(needed.width() <= widget->width() && needed.height() <= widget->height(),
-                 qPrintable(QStringLiteral("needs %1x%2, has %3x%4")
-                                .arg(needed.width())
-                                .arg(needed.height())
-                                .arg(widget->width())
-                                .arg(widget->height())));
-    }
+    if (qstrlen(designed.caption) > 0)
+        QVERIFY2(cutOff(widget).isEmpty(), qPrintable(cutOff(widget)));
 }
 
 void WindowTest::windowAsDesigned()
