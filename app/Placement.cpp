@@ -1,6 +1,7 @@
 #include "Placement.h"
 
 #include "Geometry.h"
+#include "Platform.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -62,6 +63,11 @@ QPoint Placement::designedPlace() const
 
 void Placement::placeAtStart()
 {
+    // Where nothing will frame the window (a kiosk session without a window manager), its
+    // place is final before it is first seen: no room is kept for a frame, and nothing
+    // moves it later.
+    if (!windowManagerRuns().value_or(true))
+        shown = framed = true;
     window->resize(designed.size());
     placedAt = designedPlace();
     window->move(placedAt);

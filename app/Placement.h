@@ -9,7 +9,8 @@ class QWidget;
 // Where the window goes, decided once: before it is first shown, at its designed place,
 // or moved just enough to lie wholly on the screen where it would not fit there; kept
 // there as it comes on the screen and once more when the real frame is first known, as
-// long as nobody has moved the window.
+// long as nobody has moved the window. Where the platform tells that nothing will frame
+// the window, the first place is final.
 // Afterwards the window is the operator's: moves, sizes, monitors and minimize stand.
 // Only a maximize or full screen, which the window never asks for, is undone, once per
 // request; a desktop that insists wins.

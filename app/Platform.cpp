@@ -1,8 +1,15 @@
 #include "Platform.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QtGlobal>
 
+#if defined(QT_FEATURE_xcb) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#define VERLOOM_XCB 1
+#endif
+
+#include <cstdlib>
 #include <cstring>
 
 void preferXwayland(int argc, char **argv)
@@ -19,4 +26,26 @@ void preferXwayland(int argc, char **argv)
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
     if (wayland && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}
+
+std::optional<bool> windowManagerRuns()
+{
+#ifdef VERLOOM_XCB
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return std::nullopt;
+    // A window manager is the one client that selects the root window's substructure
+    // redirection: it is asked before any window of another client is mapped.
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, root), nullptr);
+    if (!attributes)
+        return std::nullopt;
+    const bool managed = attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    std::free(attributes);
+    return managed;
+#else
+    return std::nullopt;
+#endif
 }

@@ -3,8 +3,9 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Qt's translation tools (lupdate, lrelease) compile the catalogues into the program.
-BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libgl-dev fonts-dejavu-core qt6-tools-dev qt6-l10n-tools"
+# Qt's translation tools (lupdate, lrelease) compile the catalogues into the program; the
+# program asks the X server itself (libxcb) whether a window manager runs.
+BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev fonts-dejavu-core qt6-tools-dev qt6-l10n-tools"
 # Packing the .deb: CPack's dpkg tools, and po2debconf for the debconf question.
 PACKAGE_PACKAGES="dpkg-dev file po-debconf"
 # Qt's own catalogues and a font for Chinese, Japanese and Korean: the window is tested in

@@ -36,7 +36,7 @@
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <translation>مجلد البرنامج غير معروف.</translation>
+        <translation>تعذّر تحديد مجلد البرنامج.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
@@ -79,7 +79,7 @@
     </message>
     <message>
         <source>&amp;OK</source>
-        <translation>&amp;موافق</translation>
+        <translation>&amp;حسنًا</translation>
     </message>
     <message>
         <source>Ostrel DAQ Cards :</source>
@@ -93,22 +93,22 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>جارٍ تهيئة بطاقة DAQ ...</translation>
+        <translation>جارٍ تكوين بطاقة DAQ...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>
         <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>اختر عائلة بطاقات DAQ لهذا الجهاز. المحدد: %1</translation>
+        <translation>اختر عائلة بطاقات DAQ لهذا الجهاز. الاختيار الحالي: %1</translation>
     </message>
     <message>
         <source>Selected: %1</source>
         <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
-        <translation>المحدد: %1</translation>
+        <translation>الاختيار الحالي: %1</translation>
     </message>
     <message>
         <source>%1  %  completed</source>
         <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
-        <translation>اكتمل %1٪</translation>
+        <translation>اكتمل %1%</translation>
     </message>
     <message>
         <source>The card type could not be saved to
@@ -116,8 +116,8 @@
 
 %2</source>
         <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>تعذّر حفظ نوع البطاقة في
-%1
+        <translation>تعذّر حفظ نوع البطاقة في الملف
+‎%1
 
 %2</translation>
     </message>
@@ -139,7 +139,7 @@
     <message>
         <source>%1 configured</source>
         <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>تمت تهيئة %1</translation>
+        <translation>تم تكوين %1</translation>
     </message>
 </context>
 </TS>

@@ -36,7 +36,7 @@
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <translation>Der Ordner des Programms ist nicht bekannt.</translation>
+        <translation>Der Programmordner ist nicht bekannt.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
@@ -71,7 +71,7 @@
     </message>
     <message>
         <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>Der Kartentyp wurde nicht gespeichert: Die Kartentyp-Datei ist gesperrt oder in Gebrauch. Versuchen Sie es gleich noch einmal, oder wenden Sie sich an den Administrator.</translation>
+        <translation>Der Kartentyp wurde nicht gespeichert: Die Kartentyp-Datei ist gesperrt oder wird gerade verwendet. Versuchen Sie es gleich noch einmal, oder wenden Sie sich an den Administrator.</translation>
     </message>
     <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
@@ -116,7 +116,7 @@
 
 %2</source>
         <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>Der Kartentyp konnte nicht gespeichert werden in
+        <translation>Der Kartentyp konnte nicht in folgender Datei gespeichert werden:
 %1
 
 %2</translation>
@@ -134,7 +134,7 @@
     <message>
         <source>Storing %1</source>
         <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
-        <translation>%1 wird gespeichert</translation>
+        <translation>Wird gespeichert: %1</translation>
     </message>
     <message>
         <source>%1 configured</source>

@@ -44,7 +44,7 @@
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
-        <translation>Se llega a la carpeta de datos a través de un enlace que no creó ningún administrador.</translation>
+        <translation>Se accede a la carpeta de datos a través de un enlace que no ha creado ningún administrador.</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
@@ -67,15 +67,15 @@
     <name>frmVerloom</name>
     <message>
         <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
-        <translation>No se guardó el tipo de tarjeta: esta cuenta no puede modificar el archivo del tipo de tarjeta ni su carpeta. Consulte al administrador.</translation>
+        <translation>No se ha guardado el tipo de tarjeta: esta cuenta no puede modificar el archivo del tipo de tarjeta ni su carpeta. Consulte al administrador.</translation>
     </message>
     <message>
         <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>No se guardó el tipo de tarjeta: el archivo del tipo de tarjeta está bloqueado o en uso. Vuelva a intentarlo en un momento o consulte al administrador.</translation>
+        <translation>No se ha guardado el tipo de tarjeta: el archivo del tipo de tarjeta está bloqueado o en uso. Vuelva a intentarlo en un momento o consulte al administrador.</translation>
     </message>
     <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
-        <translation>No se guardó el tipo de tarjeta. Vuelva a intentarlo o consulte al administrador.</translation>
+        <translation>No se ha guardado el tipo de tarjeta. Vuelva a intentarlo o consulte al administrador.</translation>
     </message>
     <message>
         <source>&amp;OK</source>
@@ -93,17 +93,17 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>Configurando la tarjeta DAQ ...</translation>
+        <translation>Configurando la tarjeta DAQ...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>
         <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>Elija la familia de tarjetas DAQ de este equipo. Seleccionada: %1</translation>
+        <translation>Elija la familia de tarjetas DAQ de este equipo. Selección: %1</translation>
     </message>
     <message>
         <source>Selected: %1</source>
         <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
-        <translation>Seleccionada: %1</translation>
+        <translation>Selección: %1</translation>
     </message>
     <message>
         <source>%1  %  completed</source>
@@ -139,7 +139,7 @@
     <message>
         <source>%1 configured</source>
         <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>%1 configurada</translation>
+        <translation>Configuración completada: %1</translation>
     </message>
 </context>
 </TS>

@@ -44,7 +44,7 @@
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
-        <translation>Le dossier de données est atteint par un lien qu’aucun administrateur n’a créé.</translation>
+        <translation>On accède au dossier de données par un lien qu’aucun administrateur n’a créé.</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>Configuration de la carte DAQ ...</translation>
+        <translation>Configuration de la carte DAQ...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>
@@ -134,12 +134,12 @@
     <message>
         <source>Storing %1</source>
         <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
-        <translation>Enregistrement de %1</translation>
+        <translation>Enregistrement en cours : %1</translation>
     </message>
     <message>
         <source>%1 configured</source>
         <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>%1 configurée</translation>
+        <translation>Configuration terminée : %1</translation>
     </message>
 </context>
 </TS>

@@ -93,17 +93,17 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>Configurazione della scheda DAQ ...</translation>
+        <translation>Configurazione della scheda DAQ...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>
         <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>Scegliere la famiglia di schede DAQ di questa macchina. Selezionata: %1</translation>
+        <translation>Scegliere la famiglia di schede DAQ di questa macchina. Selezione: %1</translation>
     </message>
     <message>
         <source>Selected: %1</source>
         <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
-        <translation>Selezionata: %1</translation>
+        <translation>Selezione: %1</translation>
     </message>
     <message>
         <source>%1  %  completed</source>
@@ -134,12 +134,12 @@
     <message>
         <source>Storing %1</source>
         <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
-        <translation>Salvataggio di %1</translation>
+        <translation>Salvataggio in corso: %1</translation>
     </message>
     <message>
         <source>%1 configured</source>
         <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>%1 configurata</translation>
+        <translation>Configurazione completata: %1</translation>
     </message>
 </context>
 </TS>

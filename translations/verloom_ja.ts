@@ -67,15 +67,15 @@
     <name>frmVerloom</name>
     <message>
         <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
-        <translation>ボードの種類は保存されませんでした。このアカウントには、ボード種類ファイルまたはそのフォルダーを変更する権限がありません。管理者に連絡してください。</translation>
+        <translation>ボード種別を保存できませんでした。このアカウントには、ボード種別ファイルまたはそのフォルダーを変更する権限がありません。管理者に問い合わせてください。</translation>
     </message>
     <message>
         <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>ボードの種類は保存されませんでした。ボード種類ファイルがロックされているか、使用中です。しばらくしてからもう一度試すか、管理者に連絡してください。</translation>
+        <translation>ボード種別を保存できませんでした。ボード種別ファイルがロックされているか、使用中です。しばらくしてからやり直すか、管理者に問い合わせてください。</translation>
     </message>
     <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
-        <translation>ボードの種類は保存されませんでした。もう一度試すか、管理者に連絡してください。</translation>
+        <translation>ボード種別を保存できませんでした。やり直すか、管理者に問い合わせてください。</translation>
     </message>
     <message>
         <source>&amp;OK</source>
@@ -93,12 +93,12 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>DAQ ボードを構成しています ...</translation>
+        <translation>DAQ ボードを構成しています...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>
         <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>このマシンの DAQ ボードの系列を選択してください。選択中: %1</translation>
+        <translation>このマシンの DAQ ボードの種類を選択してください。選択中: %1</translation>
     </message>
     <message>
         <source>Selected: %1</source>
@@ -116,7 +116,7 @@
 
 %2</source>
         <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>ボードの種類を次の場所に保存できませんでした:
+        <translation>ボード種別を次の場所に保存できませんでした:
 %1
 
 %2</translation>

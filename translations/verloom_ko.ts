@@ -67,7 +67,7 @@
     <name>frmVerloom</name>
     <message>
         <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
-        <translation>카드 종류를 저장하지 못했습니다. 이 계정은 카드 종류 파일이나 그 폴더를 변경할 수 없습니다. 관리자에게 문의하십시오.</translation>
+        <translation>카드 종류를 저장하지 못했습니다. 이 계정에는 카드 종류 파일이나 해당 폴더를 변경할 권한이 없습니다. 관리자에게 문의하십시오.</translation>
     </message>
     <message>
         <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>DAQ 카드 구성 중 ...</translation>
+        <translation>DAQ 카드를 구성하는 중...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>

@@ -36,7 +36,7 @@
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <translation>Folder programu jest nieznany.</translation>
+        <translation>Nie można ustalić folderu programu.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
@@ -93,12 +93,12 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>Konfigurowanie karty DAQ ...</translation>
+        <translation>Konfigurowanie karty DAQ...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>
         <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>Wybierz rodzinę kart DAQ tego komputera. Wybrano: %1</translation>
+        <translation>Wybierz rodzinę kart DAQ dla tego komputera. Wybrano: %1</translation>
     </message>
     <message>
         <source>Selected: %1</source>
@@ -116,7 +116,7 @@
 
 %2</source>
         <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>Nie udało się zapisać typu karty w
+        <translation>Nie udało się zapisać typu karty w pliku
 %1
 
 %2</translation>

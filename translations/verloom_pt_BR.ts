@@ -36,7 +36,7 @@
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <translation>A pasta do programa não é conhecida.</translation>
+        <translation>A pasta do programa é desconhecida.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
@@ -71,11 +71,11 @@
     </message>
     <message>
         <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>O tipo de placa não foi salvo: o arquivo do tipo de placa está bloqueado ou em uso. Tente de novo em instantes ou fale com o administrador.</translation>
+        <translation>O tipo de placa não foi salvo: o arquivo do tipo de placa está bloqueado ou em uso. Tente novamente em instantes ou fale com o administrador.</translation>
     </message>
     <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
-        <translation>O tipo de placa não foi salvo. Tente de novo ou fale com o administrador.</translation>
+        <translation>O tipo de placa não foi salvo. Tente novamente ou fale com o administrador.</translation>
     </message>
     <message>
         <source>&amp;OK</source>
@@ -93,17 +93,17 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>Configurando a placa DAQ ...</translation>
+        <translation>Configurando a placa DAQ...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>
         <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>Escolha a família de placas DAQ desta máquina. Selecionada: %1</translation>
+        <translation>Escolha a família de placas DAQ desta máquina. Seleção: %1</translation>
     </message>
     <message>
         <source>Selected: %1</source>
         <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
-        <translation>Selecionada: %1</translation>
+        <translation>Seleção: %1</translation>
     </message>
     <message>
         <source>%1  %  completed</source>
@@ -139,7 +139,7 @@
     <message>
         <source>%1 configured</source>
         <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>%1 configurada</translation>
+        <translation>Configuração concluída: %1</translation>
     </message>
 </context>
 </TS>

@@ -36,7 +36,7 @@
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <translation>Папка программы неизвестна.</translation>
+        <translation>Не удалось определить папку программы.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
@@ -93,12 +93,12 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>Настройка платы сбора данных ...</translation>
+        <translation>Настройка платы сбора данных...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>
         <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>Выберите семейство плат сбора данных этого компьютера. Выбрано: %1</translation>
+        <translation>Выберите семейство плат сбора данных для этого компьютера. Выбрано: %1</translation>
     </message>
     <message>
         <source>Selected: %1</source>
@@ -116,7 +116,7 @@
 
 %2</source>
         <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>Не удалось сохранить тип платы в
+        <translation>Не удалось сохранить тип платы в файл
 %1
 
 %2</translation>

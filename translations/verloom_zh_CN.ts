@@ -36,15 +36,15 @@
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <translation>程序所在的文件夹未知。</translation>
+        <translation>无法确定程序所在的文件夹。</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
-        <translation>程序文件夹的名称在本系统的编码中无效。</translation>
+        <translation>程序所在文件夹的名称在本系统的字符编码下无效。</translation>
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
-        <translation>数据文件夹是通过一个并非由管理员创建的链接访问的。</translation>
+        <translation>访问数据文件夹所经过的链接并非由管理员创建。</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
@@ -67,15 +67,15 @@
     <name>frmVerloom</name>
     <message>
         <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
-        <translation>未保存板卡类型：此账户无权更改板卡类型文件或其所在文件夹。请联系管理员。</translation>
+        <translation>未能保存板卡类型：此账户无权更改板卡类型文件或其所在文件夹。请联系管理员。</translation>
     </message>
     <message>
         <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>未保存板卡类型：板卡类型文件已被锁定或正在使用。请稍后重试，或联系管理员。</translation>
+        <translation>未能保存板卡类型：板卡类型文件已被锁定或正在使用。请稍后重试，或联系管理员。</translation>
     </message>
     <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
-        <translation>未保存板卡类型。请重试，或联系管理员。</translation>
+        <translation>未能保存板卡类型。请重试，或联系管理员。</translation>
     </message>
     <message>
         <source>&amp;OK</source>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
-        <translation>正在配置 DAQ 板卡 ...</translation>
+        <translation>正在配置 DAQ 板卡...</translation>
     </message>
     <message>
         <source>Choose the DAQ card family of this machine. Selected: %1</source>

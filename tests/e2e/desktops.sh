@@ -201,21 +201,24 @@ for desktop in none openbox icewm kwin_x11; do
     end_child "$APP_PID"
     stop_desktop
 
-    # Dense and small screens: the whole window with its frame on the screen.
+    # Dense and small screens, in German's longer words: the whole window with its frame
+    # on the screen, where it appeared: it never moves by itself once it can be seen.
     [ "$desktop" = icewm ] || [ "$desktop" = kwin_x11 ] && continue
     for screen in 1280x1024 1024x768; do
         start_desktop "$desktop" "$screen"
         dir=$(new_install)
-        QT_SCALE_FACTOR=2 "$dir/verloom" >/dev/null 2>&1 &
+        LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= QT_SCALE_FACTOR=2 "$dir/verloom" >/dev/null 2>&1 &
         await_window $! unfocused
-        sleep 0.5
+        places=$(for _ in $(seq 15); do window_geometry "$WIN" | cut -d' ' -f1,2; sleep 0.1; done | uniq | tr '\n' ';')
+        check "$desktop, $screen at scale 2, German: seen in one place only" 1 \
+            "$([ "$(echo "$places" | tr ';' '\n' | grep -c .)" = 1 ] && echo 1 || echo "at $places")"
         read -r x y w h <<<"$(frame "$WIN")"
-        check "$desktop, $screen at scale 2: the whole window on the screen" yes \
+        check "$desktop, $screen at scale 2, German: the whole window on the screen" yes \
             "$([ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "${screen%x*}" ] && [ $((y + h)) -le "${screen#*x}" ] && echo yes || echo "no: $x $y $w $h")"
         await_focus "$WIN"
         xdotool key space
         wait_app
-        check "$desktop, $screen at scale 2: Space confirms" 0 "$APP_STATUS"
+        check "$desktop, $screen at scale 2, German: Space confirms" 0 "$APP_STATUS"
         stop_desktop
     done
 done
