@@ -1,6 +1,7 @@
 #include "Language.h"
 #include "ModAPI.h"
 #include "Platform.h"
+#include "TextSettings.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     preferXwayland(argc, argv);
     QApplication app(argc, argv);
     const Translations translations(operatorsCatalogue());
+    followTextSettings(app);
     ModAPI::Main();
     return app.exec();
 }

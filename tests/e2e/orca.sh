@@ -90,6 +90,35 @@ check "the end heard before the program ended" yes \
 check "after the end: nothing more of the display" "" \
     "$(said_since "$since" | sed -n "/^$EXACQ configured/,\$p" | tail -n +2 | grep -E 'percent|progress bar')"
 
+# In German: the same moments in the operator's language. (Orca's own words, such as the
+# roles, stay in Orca's language.)
+dir=$(new_install)
+printf 'EXACQ\r\n' >"$dir/cardtype.txt"
+since=$(mark)
+LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
+await_window $! unfocused
+german=$since
+EXACQ_DE='Exacq-A/D-Karten \(CM2110 / CM2210 / CM2220\)'
+hear "German: start" "$since" "^Verloom frame" "^OK (push )?button" "^Ausgewählt: $EXACQ_DE"
+since=$(mark)
+xdotool key Tab
+hear "German: Tab" "$since" "Ostrel-DAQ-Karten:" "$EXACQ_DE" "^2 von 3"
+since=$(mark)
+xdotool key Down
+hear "German: Down" "$since" "NI - Karten der M-Serie \(PCI-6220 / PCI-6250\)" "^3 von 3"
+xdotool key Up
+hear "German: Up" "$since" "^2 von 3"
+xdotool key Tab
+sleep 0.5
+since=$(mark)
+xdotool key space
+hear "German: Space on OK" "$since" "^DAQ-Karte wird konfiguriert" "Wird gespeichert: $EXACQ_DE" \
+    "^$EXACQ_DE konfiguriert"
+wait_app
+check "German: stored" "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
+echo "     heard in German:"
+said_since "$german" | sed 's/^/       /'
+
 # A save that fails: a warning, the plain words first, the path after, the reason last.
 dir=$(new_install)
 mkdir "$dir/cardtype.txt"

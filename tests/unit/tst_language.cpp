@@ -5,6 +5,7 @@
 #include "Captions.h"
 #include "FileFixture.h"
 #include "Language.h"
+#include "TextSettings.h"
 #include "frmVerloom.h"
 
 #include <QApplication>
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void translatedWindow();
     void pseudoLanguageFits();
     void englishExact();
+    void textSize_data();
+    void textSize();
 };
 
 void LanguageTest::catalogueChosen_data()
@@ -263,6 +266,29 @@ void LanguageTest::englishExact()
     QCOMPARE(window.accessibleDescription(),
              QStringLiteral("Choose the DAQ card family of this machine. Selected: NI - M "
                             "Series Cards (PCI-6220 / PCI-6250)"));
+}
+
+void LanguageTest::textSize_data()
+{
+    QTest::addColumn<double>("system");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<double>("shown");
+    QTest::newRow("normal size") << 9.0 << 100 << 9.0;
+    QTest::newRow("150 %, the system font not scaled") << 9.0 << 150 << 13.5;
+    QTest::newRow("150 %, Windows scaled it already") << 13.5 << 150 << 13.5;
+    QTest::newRow("150 %, Wine's 8-point font") << 8.0 << 150 << 12.0;
+    QTest::newRow("150 %, an operator's own 12-point font") << 12.0 << 150 << 18.0;
+    QTest::newRow("225 %, the largest") << 9.0 << 225 << 20.25;
+    QTest::newRow("above the largest") << 9.0 << 300 << 20.25;
+    QTest::newRow("below normal") << 9.0 << 50 << 9.0;
+}
+
+void LanguageTest::textSize()
+{
+    QFETCH(double, system);
+    QFETCH(int, percent);
+    QFETCH(double, shown);
+    QCOMPARE(textPointSize(system, percent), shown);
 }
 
 QTEST_MAIN(LanguageTest)
