@@ -37,6 +37,8 @@ std::optional<bool> windowManagerRuns()
     // A window manager is the one client that selects the root window's substructure
     // redirection: it is asked before any window of another client is mapped.
     xcb_connection_t *connection = x11->connection();
+    if (!connection || xcb_connection_has_error(connection))
+        return std::nullopt; // an X11 interface without a connection (offscreen)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, root), nullptr);
