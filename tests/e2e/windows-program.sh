@@ -52,6 +52,7 @@ windows() { xdotool search --onlyvisible --name '^Verloom$' 2>/dev/null | wc -l;
 
 start
 check "the window titled Verloom" yes "$([ -n "$WIN" ] && echo yes)"
+NORMAL_WIDTH=$(window_geometry "$WIN" | cut -d' ' -f3)
 # Windows puts the window's own frame at 6000, 4000 twips (96 dpi): its client area, which
 # is what the X server shows, lies below Wine's caption of 23 pixels.
 check "its corner at 6000, 4000 twips (the client below Wine's caption)" "400 290" \
@@ -80,6 +81,16 @@ start
 xdotool key alt+F4
 wait_app 20
 check "closed before OK: status 1, the file as it was" "1 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$FOLDER/cardtype.txt")"
+
+# The operator's Text size (Settings, Accessibility) at 150 %: the text grows, and the
+# window with it to fit (Wine leaves the system's font at its size, as Windows may).
+"$WINE" reg add 'HKCU\Software\Microsoft\Accessibility' /v TextScaleFactor /t REG_DWORD /d 150 /f >/dev/null 2>&1
+start
+check_within "Text size 150 %: the window's width, in hundredths of the normal one" 130 175 \
+    "$(($(window_geometry "$WIN" | cut -d' ' -f3) * 100 / NORMAL_WIDTH))"
+xdotool key alt+F4
+wait_app 20
+"$WINE" reg delete 'HKCU\Software\Microsoft\Accessibility' /v TextScaleFactor /f >/dev/null 2>&1
 
 # The lab's layout: the program's folder is the administrators' alone, and their symbolic
 # link there points at the file in a data folder the operators may write. The stored card
