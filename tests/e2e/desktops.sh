@@ -8,7 +8,8 @@ VERLOOM_BIN=$1
 
 # start_desktop NAME SIZE: a fresh X server of SIZE with the window manager NAME ("none"
 # for none), ready once the manager has announced itself. A manager that ends or stays
-# silent for 10 s is started again, twice at most; then the test fails, saying so.
+# silent for 30 s (KWin took more than 10 now and then) is started again, twice at most;
+# then the test fails, saying so and showing what it printed.
 DESKTOP_PIDS=()
 WM_LOG=
 start_desktop() {
@@ -34,7 +35,7 @@ start_desktop() {
         esac
         DESKTOP_PIDS[1]=$!
         started "$!"
-        for _ in $(seq 100); do
+        for _ in $(seq 300); do
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
             kill -0 "${DESKTOP_PIDS[1]}" 2>/dev/null || break
             sleep 0.1
