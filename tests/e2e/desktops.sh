@@ -8,8 +8,9 @@ VERLOOM_BIN=$1
 
 # start_desktop NAME SIZE: a fresh X server of SIZE with the window manager NAME ("none"
 # for none), ready once the manager has announced itself. A manager that ends or stays
-# silent for 30 s (KWin took more than 10 now and then) is started again, twice at most;
-# then the test fails, saying so and showing what it printed.
+# silent for 15 s is started again, four times at most (in the Debian 13 root KWin 6 now
+# and then stays silent or ends in several starts running); then the test fails, saying
+# so and showing what it printed.
 DESKTOP_PIDS=()
 WM_LOG=
 start_desktop() {
@@ -20,13 +21,14 @@ start_desktop() {
     # The pointer goes to the corner once the manager runs: moved before, it kept fluxbox
     # from finishing its start in about half the starts.
     [ "$1" = none ] && xdotool mousemove 0 0 && return 0
-    for attempt in 1 2 3; do
+    for attempt in 1 2 3 4 5; do
         WM_LOG=$dir/wm.$attempt.log
         case $1 in
         openbox) openbox --sm-disable >"$WM_LOG" 2>&1 & ;;
         icewm) icewm >"$WM_LOG" 2>&1 & ;;
-        # Without compositing (no OpenGL here), on a session bus of its own.
-        kwin_x11) KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >"$WM_LOG" 2>&1 & ;;
+        # Without compositing (no OpenGL here), on a session bus of its own, and without
+        # the accessibility bridge, which nothing here reads and which would start a bus.
+        kwin_x11) NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >"$WM_LOG" 2>&1 & ;;
         # A plain background: its wallpaper helper would otherwise open a message window.
         fluxbox)
             printf 'background: none\n' >"$dir/overlay"
@@ -35,7 +37,7 @@ start_desktop() {
         esac
         DESKTOP_PIDS[1]=$!
         started "$!"
-        for _ in $(seq 300); do
+        for _ in $(seq 150); do
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
             kill -0 "${DESKTOP_PIDS[1]}" 2>/dev/null || break
             sleep 0.1
@@ -48,7 +50,7 @@ start_desktop() {
             xdotool mousemove 0 0
             return 0
         fi
-        echo "     $1 did not start (attempt $attempt): $(tail -n 3 "$WM_LOG" | tr '\n' ' ')"
+        echo "     $1 did not start (attempt $attempt), its last words: $(tail -n 12 "$WM_LOG" | tr '\n' ' ')"
         end_child "${DESKTOP_PIDS[1]}"
     done
     fail "$1: the window manager did not start: $(tail -n 3 "$dir/xvfb.log" | tr '\n' ' ')"
