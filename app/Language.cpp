@@ -10,6 +10,9 @@ namespace
 
 // Where qt_add_translations embeds our catalogues (and the Windows build Qt's own).
 const QString Embedded = QStringLiteral(":/i18n");
+// Our catalogues are verloom_<language>.qm.
+const QString Prefix = QStringLiteral("verloom_");
+const QString Suffix = QStringLiteral(".qm");
 
 // Qt mirrors every window where an installed catalogue answers this with "RTL". Ours
 // answers it too, so the direction never hangs on Qt's own catalogue being installed.
@@ -51,9 +54,9 @@ QStringList shippedCatalogues()
 {
     QStringList catalogues;
     const QStringList files =
-        QDir(Embedded).entryList({QStringLiteral("verloom_*.qm")}, QDir::Files, QDir::Name);
+        QDir(Embedded).entryList({Prefix + QLatin1Char('*') + Suffix}, QDir::Files, QDir::Name);
     for (const QString &file : files)
-        catalogues << file.mid(8, file.size() - 8 - 3);
+        catalogues << file.mid(Prefix.size(), file.size() - Prefix.size() - Suffix.size());
     return catalogues;
 }
 
@@ -68,7 +71,7 @@ QString operatorsCatalogue()
 
 Translations::Translations(const QString &catalogue)
 {
-    if (catalogue.isEmpty() || !ours.load(QStringLiteral("verloom_") + catalogue, Embedded))
+    if (catalogue.isEmpty() || !ours.load(Prefix + catalogue, Embedded))
         return;
     // Qt's own texts (a message box's button): from Qt's translations where the system
     // has them, else from the copy built into the program.

@@ -197,6 +197,11 @@ double frmVerloom::fittingLayoutFactor() const
     return factor;
 }
 
+QSize frmVerloom::clientSize() const
+{
+    return {toPixels(ClientTwips.width(), k), toPixels(ClientTwips.height(), k)};
+}
+
 void frmVerloom::placeControls()
 {
     // In a language written right to left the design is mirrored within each parent, as
@@ -204,7 +209,7 @@ void frmVerloom::placeControls()
     const auto place = [this](QWidget *control, const QRect &twips, const QRect &parent) {
         control->setGeometry(QStyle::visualRect(layoutDirection(), parent, toPixels(twips, k)));
     };
-    const QRect client(0, 0, toPixels(ClientTwips.width(), k), toPixels(ClientTwips.height(), k));
+    const QRect client({}, clientSize());
     place(selectCard, SelectCardTwips, client);
     place(fraDAQCards, FrameTwips, client);
     for (std::size_t i = 0; i < cardOpt.size(); ++i)
@@ -217,9 +222,9 @@ void frmVerloom::placeControls()
 void frmVerloom::Load()
 {
     // The position is a place on the screen, so it is not scaled with the controls.
-    placement =
-        new Placement(this, {toPixels(WindowTopLeftTwips.x()), toPixels(WindowTopLeftTwips.y()),
-                             toPixels(ClientTwips.width(), k), toPixels(ClientTwips.height(), k)});
+    placement = new Placement(
+        this,
+        {QPoint(toPixels(WindowTopLeftTwips.x()), toPixels(WindowTopLeftTwips.y())), clientSize()});
     placement->placeAtStart();
 }
 

@@ -50,6 +50,8 @@ private:
     void Load();
     void selectCard_Click();
     double fittingLayoutFactor() const;
+    // The window's designed client size, scaled by the layout factor.
+    QSize clientSize() const;
     void placeControls();
     void selectionChanged();
 

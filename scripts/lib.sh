@@ -11,11 +11,6 @@ PACKAGE_PACKAGES="dpkg-dev file po-debconf"
 # Qt's own catalogues and a font for Chinese, Japanese and Korean: the window is tested in
 # every shipped language.
 TEST_PACKAGES="$PACKAGE_PACKAGES qt6-translations-l10n fonts-wqy-microhei clang clang-format acl lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace e2fsprogs util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher fluxbox kwin-x11 kwin-style-breeze adduser passwd"
-# KWin 6 (Debian 13) asks at its start for the global-shortcut service, which it no longer
-# brings along: without it KWin took more than 10 s to start now and then.
-if apt-cache show kglobalacceld >/dev/null 2>&1; then
-    TEST_PACKAGES="$TEST_PACKAGES kglobalacceld"
-fi
 # The Windows build (MinGW-w64 and the Qt it makes, with Qt's own catalogues of the same
 # release built in), its installer (wixl, msitools, signed with osslsigncode) and their
 # tests under Wine; the Debian 13 root.

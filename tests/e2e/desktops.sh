@@ -212,9 +212,9 @@ for desktop in none openbox icewm kwin_x11; do
         dir=$(new_install)
         LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= QT_SCALE_FACTOR=2 "$dir/verloom" >/dev/null 2>&1 &
         await_window $! unfocused
-        places=$(for _ in $(seq 15); do window_geometry "$WIN" | cut -d' ' -f1,2; sleep 0.1; done | uniq | tr '\n' ';')
+        places=$(for _ in $(seq 15); do window_geometry "$WIN" | cut -d' ' -f1,2; sleep 0.1; done | uniq)
         check "$desktop, $screen at scale 2, German: seen in one place only" 1 \
-            "$([ "$(echo "$places" | tr ';' '\n' | grep -c .)" = 1 ] && echo 1 || echo "at $places")"
+            "$([ "$(echo "$places" | wc -l)" = 1 ] && echo 1 || echo "at $places" | tr '\n' ';')"
         read -r x y w h <<<"$(frame "$WIN")"
         check "$desktop, $screen at scale 2, German: the whole window on the screen" yes \
             "$([ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "${screen%x*}" ] && [ $((y + h)) -le "${screen#*x}" ] && echo yes || echo "no: $x $y $w $h")"

@@ -209,7 +209,7 @@ void LanguageTest::translatedWindow()
     QVERIFY(frmVerloom::percentCaption(100) != QStringLiteral("100  %  completed"));
     verifyEverythingFits(window);
 
-    // Right to left, the design is mirrored: the options and the labels stand at the right,
+    // Right to left, the design is mirrored: the options and the label stand at the right,
     // each option's circle right of its text.
     const bool rtl = catalogue == QLatin1String("ar");
     QCOMPARE(window.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
@@ -229,12 +229,8 @@ void LanguageTest::translatedWindow()
         QVERIFY2(rtl ? circleInFrame > frame->width() * 3 / 4 : circleInFrame < frame->width() / 4,
                  name);
     }
-    for (const char *name : {"lblDAQ", "lblPercent"}) {
-        const QWidget *label = control(window, name);
-        QVERIFY2((label->geometry().center().x() > window.width() / 2) == rtl ||
-                     qstrcmp(name, "lblPercent") == 0,
-                 name);
-    }
+    const QWidget *label = control(window, "lblDAQ");
+    QCOMPARE(label->geometry().center().x() > window.width() / 2, rtl);
 }
 
 void LanguageTest::pseudoLanguageFits()
