@@ -60,20 +60,31 @@ private:
 };
 
 #ifndef Q_OS_WIN
-// The group of options as a named form. As a panel (Qt's role for a group box), newer
-// Orcas take its caption for the options' group and read it before the option on every
-// arrow key, as they do wherever a toolkit tells no member-of relation (Qt tells none);
-// a section is not read at all by older ones. A form is read once, on entering it, by
-// both.
+// A caption as a screen reader should say it: without its access key's "&" and without
+// the colon that ends it on the screen, which would be spoken as a word.
+QString spokenCaption(QString caption)
+{
+    caption.remove(QLatin1Char('&'));
+    while (!caption.isEmpty() && (caption.back().isSpace() || caption.back() == QLatin1Char(':') ||
+                                  caption.back() == QChar(0xFF1A))) // the full-width colon
+        caption.chop(1);
+    return caption;
+}
+
+// The group of options, named by its caption as it is spoken. A group box is a panel to
+// AT-SPI, which Orca names where-am-I on an option by. (Orca 43 reads it once, on entering
+// the group; Debian 13's Orca reads it before the option on every arrow key, as it does
+// wherever a toolkit tells no member-of relation, and Qt tells none: as a form it was read
+// once by both, but named in where-am-I by neither.)
 class GroupAccessible : public QAccessibleWidget
 {
 public:
-    explicit GroupAccessible(QGroupBox *group) : QAccessibleWidget(group, QAccessible::Form) {}
+    explicit GroupAccessible(QGroupBox *group) : QAccessibleWidget(group, QAccessible::Grouping) {}
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<QGroupBox *>(widget())->title();
+            return spokenCaption(static_cast<QGroupBox *>(widget())->title());
         return QAccessibleWidget::text(t);
     }
 };

@@ -1,6 +1,5 @@
 #include "SpokenDisplay.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -23,9 +22,19 @@ SpokenDisplay::~SpokenDisplay()
     QAccessible::installUpdateHandler(previous);
 }
 
+double speakingSeconds(const QString &text)
+{
+    return 0.2 + double(text.size()) / 15;
+}
+
+void SpokenDisplay::announceStart(const QString &text)
+{
+    announce(bar->window(), bar, text, true);
+}
+
 void SpokenDisplay::announceEnd(const QString &text)
 {
-    ::announceEnd(bar, percent, text);
+    announce(bar->window(), bar, text);
 }
 
 void SpokenDisplay::forward(QAccessibleEvent *event)
@@ -47,21 +56,12 @@ void SpokenDisplay::filter(QAccessibleEvent *event)
     if (!display)
         return forward(event);
     const QObject *object = event->object();
+    // A value change that carries text is an announcement, not a step of the bar.
     const bool stepOfBar =
         object == display->bar && event->type() == QAccessible::ValueChanged &&
         static_cast<QAccessibleValueChangeEvent *>(event)->value().typeId() != QMetaType::QString;
     const bool stepOfLabel =
         object == display->percent && event->type() == QAccessible::NameChanged;
     if (!stepOfBar && !stepOfLabel)
-        return forward(event);
-    const int value = display->bar->value();
-    if (value % 10 != 0)
-        return;
-    if (stepOfBar && ProgressAsText) {
-        //: Spoken progress; %1 is the number.
-        QAccessibleValueChangeEvent spoken(
-            display->bar, QCoreApplication::translate("SpokenDisplay", "%1 percent").arg(value));
-        return forward(&spoken);
-    }
-    forward(event);
+        forward(event);
 }

@@ -8,10 +8,10 @@ class QProgressBar;
 class QWidget;
 
 // What screen readers hear of the "Configuring DAQ Card ..." display. The bar moves
-// through 101 steps in about 1.5 seconds, far faster than anyone can speak them: a screen
-// reader still working through them spoke past the program's end. While a SpokenDisplay
-// exists, the bar's progress and the percent label's caption reach screen readers only
-// every tenth of the way; everything else passes unchanged.
+// through 101 steps in about 1.5 seconds, and the program ends half a second later: too
+// short for any of its progress to be spoken. While a SpokenDisplay exists, the bar's
+// progress and the percent label's caption do not reach screen readers at all; they hear
+// the display's start and its end, said in words, and everything else unchanged.
 class SpokenDisplay
 {
 public:
@@ -20,7 +20,10 @@ public:
     SpokenDisplay(const SpokenDisplay &) = delete;
     SpokenDisplay &operator=(const SpokenDisplay &) = delete;
 
-    // Has screen readers say `text` at once, the last thing they hear of the display.
+    // Has screen readers say `text` as the display begins, and take the keyboard focus
+    // away from OK.
+    void announceStart(const QString &text);
+    // Has screen readers say `text`, the last thing they hear of the display.
     void announceEnd(const QString &text);
 
 private:
@@ -32,8 +35,11 @@ private:
     QAccessible::UpdateHandler previous;
 };
 
-// The platform's half: how the end of the display reaches screen readers, from the bar or
-// from the percent label, and whether progress goes to them as spoken text rather than as
-// numbers.
-void announceEnd(QProgressBar *bar, QLabel *percent, const QString &text);
-extern const bool ProgressAsText;
+// How long a voice at a screen reader's usual pace, about 175 words a minute, takes to
+// say `text`.
+double speakingSeconds(const QString &text);
+
+// The platform's half: how `text` reaches screen readers from `window` at once, and takes
+// the keyboard focus there. `bar` is the display's progress bar, which on some platforms
+// speaks for the window; `start` tells the display's first words from later ones.
+void announce(QWidget *window, QProgressBar *bar, const QString &text, bool start = false);

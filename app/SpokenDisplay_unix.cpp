@@ -1,18 +1,20 @@
 #include "SpokenDisplay.h"
 
-#include <QLabel>
+#include <QWidget>
 
-// Orca reads the numbers of a progress bar as percentages.
-const bool ProgressAsText = false;
-
-void announceEnd(QProgressBar *, QLabel *percent, const QString &text)
+void announce(QWidget *window, QProgressBar *, const QString &text, bool)
 {
     // A change of name or description reaches Orca without its text from Qt 6.4 (the
     // object goes in its place), and AT-SPI's announcement signal is newer than many of
     // the screen readers labs run; what every Orca reads is the object that takes the
-    // focus. The percent label takes it, named by the end (a label draws no focus, so
-    // nothing on the screen changes).
-    percent->setAccessibleName(text);
-    percent->setFocusPolicy(Qt::TabFocus);
-    percent->setFocus();
+    // focus, and after what it is already saying. The words take it: a child of the window
+    // that draws nothing, named by them, whose role (a "filler" to AT-SPI) Orca does not
+    // speak. Each announcement is a new one, so each is a new focus.
+    auto *words = new QWidget(window);
+    words->setObjectName(QStringLiteral("announcement"));
+    words->setAccessibleName(text);
+    words->setFocusPolicy(Qt::TabFocus);
+    words->setGeometry(0, 0, 1, 1);
+    words->show();
+    words->setFocus(Qt::OtherFocusReason);
 }

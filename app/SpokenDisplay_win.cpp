@@ -3,12 +3,14 @@
 #include <QAccessible>
 #include <QProgressBar>
 
-// Numbers of a progress bar reach UI Automation as range values, which NVDA renders as
-// beeps by default: progress goes to screen readers as spoken notifications instead.
-const bool ProgressAsText = true;
-
-void announceEnd(QProgressBar *bar, QLabel *, const QString &text)
+void announce(QWidget *, QProgressBar *bar, const QString &text, bool start)
 {
+    if (start) {
+        // Narrator and NVDA read the bar as it takes the focus: its name, then this.
+        bar->setAccessibleDescription(text);
+        bar->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent event(bar, text);
 #else

@@ -7,11 +7,13 @@
 #include "Placement.h"
 #include "SpokenDisplay.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -44,6 +46,8 @@ constexpr QRect LblPercentTwips{2700, 2300, 1600, 255};
 
 constexpr float StepPause = 0.015f;
 constexpr float EndPause = 0.5f;
+// Long enough for a window manager's grab of the closing keys to end.
+constexpr float GrabPause = 0.3f;
 
 // The room an option button needs to show its indicator and its whole caption. Its
 // sizeHint() would also reserve padding the design never had, around a text that fits.
@@ -64,11 +68,15 @@ QString plainFailure(SaveProblem problem)
 {
     switch (problem) {
     case SaveProblem::NotAllowed:
-        return frmVerloom::tr("The card type was not saved: this account may not change the "
+        return frmVerloom::tr("The card type was not saved. This account may not change the "
                               "card type file or its folder. Ask the administrator.");
     case SaveProblem::InUse:
-        return frmVerloom::tr("The card type was not saved: the card type file is locked or "
-                              "in use. Try again in a moment, or ask the administrator.");
+        return frmVerloom::tr("The card type was not saved. The card type file is in use by "
+                              "another program. Try again in a moment, or ask the "
+                              "administrator.");
+    case SaveProblem::NotAFile:
+        return frmVerloom::tr("The card type was not saved. Something that is not a file "
+                              "stands in the card type file's place. Ask the administrator.");
     case SaveProblem::Other:
         break;
     }
@@ -112,6 +120,7 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
         // Each option tells its place, as the option buttons of other toolkits do.
         //: Spoken by a screen reader after an option: its place among the options.
         option->setAccessibleDescription(tr("%1 of %2").arg(index + 1).arg(AllCardKinds.size()));
+        option->installEventFilter(this);
         cardOpt[std::size_t(index)] = option;
     }
     cardOpt[cardIndex(CardKind::NiMSeries)]->setChecked(true);
@@ -137,6 +146,7 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     setTabOrder(cardOpt[1], cardOpt[2]);
     selectCard->setFocus();
 
+    selectCard->installEventFilter(this);
     connect(selectCard, &QPushButton::clicked, this, &frmVerloom::selectCard_Click);
     connect(cardGroup, &QButtonGroup::idToggled, this, &frmVerloom::selectionChanged);
     selectionChanged();
@@ -152,14 +162,66 @@ void frmVerloom::selectionChanged()
     // programs; the arrow keys then move the selection within the group.
     for (QRadioButton *option : cardOpt)
         option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    describeOk();
+}
+
+void frmVerloom::describeOk()
+{
     // What a sighted operator sees at a glance, a screen reader says at the start, before
-    // anything is pressed: what the window is for and which card OK would store.
-    const QString selected = cardCaption(selectedKind());
-    //: Spoken by a screen reader as the window opens; %1 is the selected card family.
-    setAccessibleDescription(
-        tr("Choose the DAQ card family of this machine. Selected: %1").arg(selected));
-    //: Spoken by a screen reader on the OK button; %1 is the selected card family.
-    selectCard->setAccessibleDescription(tr("Selected: %1").arg(selected));
+    // anything is pressed, after the focused OK: which card OK would store, and what for.
+    // On OK alone: some screen readers read the window's description as it opens, others
+    // never, and none should hear the card twice.
+    //: Spoken by a screen reader after "OK button", as the window opens and whenever OK
+    //: takes the focus; %1 is the selected card family.
+    selectCard->setAccessibleDescription(
+        tr("Stores %1 as the DAQ card family of this machine.").arg(cardCaption(selectedKind())));
+}
+
+bool frmVerloom::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once OK has been heard after a failed save's message, it is described again.
+    if (watched == selectCard && event->type() == QEvent::FocusOut &&
+        selectCard->accessibleDescription().isEmpty())
+        describeOk();
+    if (event->type() == QEvent::KeyPress) {
+        const auto option = std::find(cardOpt.cbegin(), cardOpt.cend(), watched);
+        const int step = option == cardOpt.cend() ? 0 : arrowStep(*static_cast<QKeyEvent *>(event));
+        if (step != 0) {
+            moveSelection(int(option - cardOpt.cbegin()), step);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int frmVerloom::arrowStep(const QKeyEvent &key) const
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    switch (key.key()) {
+    case Qt::Key_Up:
+        return -1;
+    case Qt::Key_Down:
+        return 1;
+    case Qt::Key_Left:
+        return mirrored ? 1 : -1;
+    case Qt::Key_Right:
+        return mirrored ? -1 : 1;
+    default:
+        return 0;
+    }
+}
+
+void frmVerloom::moveSelection(int from, int step)
+{
+    // The arrows go round the options, as in the option groups of Windows and GTK: past
+    // the last comes the first, so every press selects an option and a screen reader
+    // says which.
+    const int count = int(cardOpt.size());
+    QRadioButton *next = cardOpt[std::size_t((from + step + count) % count)];
+    next->setChecked(true);
+    next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
 QString frmVerloom::percentCaption(int percent)
@@ -244,35 +306,42 @@ void frmVerloom::selectCard_Click()
             //: %1 is the file's path, %2 the reason the system gave.
             tr("The card type could not be saved to\n%1\n\n%2").arg(path, saved.reason),
             QMessageBox::Ok, this);
-        // Heard as a warning: the plain words first, the path after, the system's reason last.
-        //: Spoken by a screen reader: %1 what happened, %2 the file's path, %3 the reason.
-        const QString spoken =
-            tr("%1 File: %2. Reason: %3").arg(plainFailure(saved.problem), path, saved.reason);
+        // Heard as a warning: what happened and what the operator can do, then the button.
+        // The path and the system's words, for the administrator, are on the screen and in
+        // the description, not read first.
+        const QString plain = plainFailure(saved.problem);
+        //: Read by a screen reader on request: %1 is the file's path, %2 the reason the
+        //: system gave.
+        const QString details = tr("The file is %1. The system says %2").arg(path, saved.reason);
         //: The spoken name of the message box.
         message.setAccessibleName(tr("Warning"));
-        if (auto *text = message.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-            text->setAccessibleName(spoken);
+        if (auto *text = message.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            text->setAccessibleName(plain);
+            text->setAccessibleDescription(details);
+        }
 #ifdef Q_OS_WIN
         // Narrator and NVDA read a dialog by its description; Orca reads the label above
         // and would read the description again.
-        message.setAccessibleDescription(spoken);
+        message.setAccessibleDescription(plain + QLatin1Char(' ') + details);
 #endif
         message.exec();
+        // Back at OK, a screen reader names the window and OK again. The card it stores the
+        // operator has just heard, so OK's description waits until the focus leaves OK. (The
+        // screen reader asks for it only once this handler has returned.)
+        selectCard->setAccessibleDescription(QString());
         // Without a window manager nobody hands the keyboard back to the window.
         activateWindow();
         return;
     }
 
     state = State::Configuring;
-    // Heard as the bar takes the focus.
-    //: Spoken by a screen reader as the display begins; %1 is the card family.
-    ProgressBarDAQ->setAccessibleDescription(tr("Storing %1").arg(cardCaption(kind)));
     SpokenDisplay spoken(ProgressBarDAQ, lblPercent);
-    // The focus goes from OK straight to the bar: were OK hidden first, it would fall on
-    // the options, and a screen reader would read the group as if the operator had gone
+    // The focus goes from OK straight to the display: were OK hidden first, it would fall
+    // on the options, and a screen reader would read the group as if the operator had gone
     // back to it. Nothing is painted in between, so OK and the bar are never seen together.
     ProgressBarDAQ->show();
-    ProgressBarDAQ->setFocus();
+    //: Spoken by a screen reader as the display begins; %1 is the card family.
+    spoken.announceStart(tr("Storing and configuring %1").arg(cardCaption(kind)));
     selectCard->hide();
     selectCard->setEnabled(false);
     lblDAQ->show();
@@ -283,9 +352,10 @@ void frmVerloom::selectCard_Click()
         ModAPI::Pause(StepPause);
         lblPercent->setText(percentCaption(i));
     }
-    // Heard while the program still runs: the last thing a screen reader is told.
-    //: Spoken by a screen reader at the end; %1 is the card family.
-    spoken.announceEnd(tr("%1 configured").arg(cardCaption(kind)));
+    // Told while the program still runs, the last thing a screen reader is told; heard
+    // after the start's words, when the window may be gone.
+    //: Spoken by a screen reader at the end of the display.
+    spoken.announceEnd(tr("DAQ card configured."));
     ModAPI::Pause(EndPause);
     state = State::Ended;
     Q_EMIT configured();
@@ -293,8 +363,26 @@ void frmVerloom::selectCard_Click()
 
 void frmVerloom::closeEvent(QCloseEvent *event)
 {
+    if (state == State::Closing) {
+        event->ignore(); // the first close is under way
+        return;
+    }
     if (state == State::Choosing) {
-        event->accept();
+        // Nothing is pressed any more, and a second close waits for this one.
+        state = State::Closing;
+        // The window stays until the program ends: a screen reader cuts short what it is
+        // saying as the active window goes.
+        event->ignore();
+        if (QAccessible::isActive()) {
+            // A blind operator hears that closing stored nothing. The words take the focus
+            // at once: a window manager's grab of the closing keys takes the window's
+            // activation away and back, and the screen reader, which stops speaking then,
+            // reads the focus again once it is back. Time for that, and to say them.
+            //: Spoken by a screen reader as the window is closed without OK.
+            const QString words = tr("Nothing was stored.");
+            announce(this, ProgressBarDAQ, words);
+            ModAPI::Pause(GrabPause + float(speakingSeconds(words)));
+        }
         Q_EMIT closedWithoutSaving();
         return;
     }

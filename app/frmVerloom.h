@@ -10,6 +10,7 @@
 class Placement;
 class QButtonGroup;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -45,6 +46,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Load();
@@ -54,8 +56,12 @@ private:
     QSize clientSize() const;
     void placeControls();
     void selectionChanged();
+    void describeOk();
+    // -1, 1 or 0: where an arrow key moves the selection among the options.
+    int arrowStep(const QKeyEvent &key) const;
+    void moveSelection(int from, int step);
 
-    enum class State { Choosing, Configuring, Ended };
+    enum class State { Choosing, Closing, Configuring, Ended };
 
     const CardTypeFolder folder;
     State state = State::Choosing;

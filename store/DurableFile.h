@@ -14,6 +14,7 @@
 enum class SaveProblem {
     NotAllowed, // this account may not replace the file: ask the administrator
     InUse,      // the file is locked or held by another program for now
+    NotAFile,   // a folder or another entry that is not a file stands in the file's place
     Other,
 };
 

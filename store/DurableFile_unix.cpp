@@ -162,11 +162,12 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
     struct stat old = {};
     if (::fstatat(folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(old.st_mode))
-            return saveFailedWith(EISDIR);
+            return saveFailed(systemReason(EISDIR), SaveProblem::NotAFile);
         // A member's FIFO, socket or device in the file's place would refuse every later
         // save (and a FIFO hang the acquisition system's reads): replaced like any file.
         if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode) && administrators(old, folderStat))
-            return saveFailed(QCoreApplication::translate("Store", "It is not a regular file."));
+            return saveFailed(QCoreApplication::translate("Store", "It is not a regular file."),
+                              SaveProblem::NotAFile);
         if (lockedByAdministrator(old, folderStat))
             return saveFailed(
                 QCoreApplication::translate("Store", "It is read-only for every account."),

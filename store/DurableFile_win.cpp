@@ -332,7 +332,8 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
     });
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return saveFailed(QCoreApplication::translate("Store", "It is a folder, not a file."));
+            return saveFailed(QCoreApplication::translate("Store", "It is a folder, not a file."),
+                              SaveProblem::NotAFile);
         // The read-only attribute is a lock where one the program trusts set it on a file
         // of theirs; any operator can set it on the file, which is not a lock.
         if ((attributes & FILE_ATTRIBUTE_READONLY) &&

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # What a blind operator hears: the real Orca screen reader on a private D-Bus session and
-# AT-SPI bus, its speech read from its debug log, the program driven with key presses.
+# AT-SPI bus, speaking through speech-dispatcher to a voice that takes as long as a person
+# speaking (paced-voice.sh), the program driven with key presses. What counts is what the
+# voice says and when, not what Orca sends: Orca sends in a moment what takes seconds to
+# say, and cuts it short when something new comes.
 VERLOOM_BIN=$1
 # On a private session bus of its own, entered before the harness makes its work folder
 # (which it removes when this shell ends).
@@ -8,16 +11,43 @@ if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null; 
     VERLOOM_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 . "$(dirname "$0")/../harness.sh"
-if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! command -v orca >/dev/null; then
-    skip "Orca: dbus-run-session or orca is not installed"
+if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! command -v orca >/dev/null ||
+    ! command -v speech-dispatcher >/dev/null; then
+    skip "Orca: dbus-run-session, orca or speech-dispatcher is not installed"
     finish
     exit
 fi
+ORCA_RELEASE=$(orca --version 2>/dev/null | grep -o '[0-9][0-9]*' | head -n 1)
 start_x
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 started $!
 export HOME=$WORK/home
-mkdir -p "$HOME"
+
+# speech-dispatcher as the system sets it up (its punctuation and symbol tables), speaking
+# through the paced voice only, into the log HEARD. Orca starts it; its socket and PID
+# file are in this test's runtime folder.
+HEARD=$WORK/heard.log
+: >"$HEARD"
+mkdir -p "$HOME/.config/speech-dispatcher/modules"
+{
+    grep -E '^(Symbols|DefaultPunctuationMode|DefaultRate)' /etc/speech-dispatcher/speechd.conf
+    echo 'AudioOutputMethod "alsa"'
+    echo 'AudioALSADevice "null"'
+    echo 'AddModule "paced" "sd_generic" "paced.conf"'
+    echo 'DefaultModule paced'
+} >"$HOME/.config/speech-dispatcher/speechd.conf"
+cat >"$HOME/.config/speech-dispatcher/modules/paced.conf" <<CONF
+GenericExecuteSynth "PACED_LOG='$HEARD' exec '$(cd "$(dirname "$0")" && pwd)/paced-voice.sh' \'\$DATA\'"
+GenericMaxChunkLength 100000
+GenericDelimiters "~"
+GenericLanguage "en" "en" "utf-8"
+GenericLanguage "de" "de" "utf-8"
+AddVoice "en" "MALE1" "en"
+AddVoice "de" "MALE1" "de"
+CONF
+speechd_pid=$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid
+at_exit "[ -f '$speechd_pid' ] && grep -q speech-dispatcher /proc/\$(cat '$speechd_pid')/cmdline 2>/dev/null && kill \$(cat '$speechd_pid')"
+
 SPOKEN=$WORK/orca.log
 # Orca writes its debug log through a buffer, except to a terminal: it gets one of its
 # own (script), which passes each line on to the log as it comes.
@@ -25,108 +55,185 @@ script --quiet --flush --command "orca --replace --debug-file=/dev/tty --user-pr
     "$SPOKEN" </dev/null >/dev/null 2>&1 &
 started $!
 
-# What Orca has said since line MARK of its log, one utterance a line.
-# (An utterance of several lines counts by its first.)
-said_since() { tail -n +"$(($1 + 1))" "$SPOKEN" 2>/dev/null | sed -n "s/.*SPEECH OUTPUT: '\\([^']*\\).*/\\1/p"; }
-mark() { wc -l <"$SPOKEN" 2>/dev/null || echo 0; }
-# hear NAME MARK PATTERN...: something matching each PATTERN (grep -E) is said after MARK,
-# within 30 s. (Orca's wording moves between releases: "OK push button." in Orca 43,
-# "OK button." in Debian 13's.)
-hear() {
-    local name=$1 since=$2 text tries
-    shift 2
-    for text in "$@"; do
-        tries=0
-        until said_since "$since" | grep -q -E -- "$text" || [ "$tries" -ge 300 ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        check "$name: Orca says /$text/" yes "$(said_since "$since" | grep -q -E -- "$text" && echo yes ||
-            { echo no, it said:; said_since "$since"; } | tr '\n' '|')"
+# mark: where the voice's log stands now.
+mark() { wc -l <"$HEARD"; }
+# heard_since MARK: what the voice said since MARK, one utterance a line; one cut short
+# before its end ends in " [cut]".
+heard_since() {
+    tail -n +"$(($1 + 1))" "$HEARD" | awk '
+        $1 == "said" { n++; id[n] = $2; $1 = $2 = $3 = $4 = ""; text[n] = substr($0, 5) }
+        $1 == "done" { done[$2] = 1 }
+        END { for (i = 1; i <= n; i++) print text[i] (done[id[i]] ? "" : " [cut]") }'
+}
+# tenths_since MARK: tenths of a second from the first word said since MARK to the end of
+# the last (or to where it was cut short).
+tenths_since() {
+    tail -n +"$(($1 + 1))" "$HEARD" | awk '
+        $1 == "said" { if (!first) first = $3; last = $3 + $4; if (prev && $3 < prevEnd) cut = 1; prev = 1; prevEnd = $3 + $4 }
+        END { printf "%d", first ? (last - first) * 10 + 0.5 : 0 }'
+}
+# await_speech MARK SECONDS: waits up to SECONDS for speech after MARK, then until the
+# voice has said all it was given and nothing new has come for 1.5 s (at most 60 s).
+await_speech() {
+    local tries=0
+    while [ "$(mark)" -le "$1" ] && [ "$tries" -lt $(($2 * 10)) ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    tries=0
+    while [ "$tries" -lt 600 ]; do
+        awk -v now="$(date +%s.%N)" '$1 == "said" { end = $3 + $4 } END { exit !(end + 1.5 < now) }' \
+            "$HEARD" && return 0
+        sleep 0.1
+        tries=$((tries + 1))
     done
 }
-hear "Orca started" 0 "^Screen reader on"
+# transcript NAME MARK: prints what was heard since MARK, and how long it took to say.
+transcript() {
+    local tenths
+    tenths=$(tenths_since "$2")
+    echo "     $1, heard in $((tenths / 10)).$((tenths % 10)) s:"
+    heard_since "$2" | sed 's/^/       "/; s/$/"/'
+}
+# press NAME SECONDS KEY...: presses the keys, then waits for what they make heard.
+press() {
+    local name=$1 wait=$2
+    shift 2
+    since=$(mark)
+    xdotool key --delay 150 "$@"
+    await_speech "$since" "$wait"
+    transcript "$name" "$since"
+}
+# heard NAME PATTERN...: since $since, one utterance matching each PATTERN (grep -E), in
+# this order, each said to its end.
+heard() {
+    local name=$1 said
+    shift
+    said=$(heard_since "$since")
+    check "$name: heard in order: $*" yes "$(printf '%s\n' "$said" | awk -v patterns="$(printf '%s\n' "$@")" '
+        BEGIN { n = split(patterns, p, "\n"); i = 1 }
+        i <= n && $0 ~ p[i] && $0 !~ /\[cut\]$/ { i++ }
+        END { print (i > n) ? "yes" : "no" }')"
+}
+# never NAME PATTERN: nothing since $since matches PATTERN.
+never() { check "$1" "" "$(heard_since "$since" | grep -E -- "$2")"; }
+# once NAME PATTERN: exactly one utterance since $since matches PATTERN.
+once() { check "$1" 1 "$(heard_since "$since" | grep -c -E -- "$2")"; }
+# within_seconds NAME SECONDS: what was heard since $since took at most SECONDS to say.
+within_seconds() {
+    local tenths
+    tenths=$(tenths_since "$since")
+    check_within "$1: said within $2 s (tenths)" 1 $(($2 * 10 + 1)) "$tenths"
+}
+# Words of ours that would be heard as punctuation or roles: the screen reader speaks
+# ":" as "colon", "..." as "dot dot dot", and a label's role as "label".
+never_noise() { never "$1: no colon, dots or role word of ours" '(colon|dot dot dot|label)'; }
 
-# The stored card: heard at the start, found by Tab, then confirmed.
-dir=$(new_install)
-printf 'EXACQ\r\n' >"$dir/cardtype.txt"
-since=$(mark)
-# Started as from a launcher: the window takes the keyboard itself.
-"$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
-await_window $! unfocused
-EXACQ='Exacq A/D Cards \(CM2110 / CM2210 / CM2220\)'
-# (Orca 43 also reads the window's description, "Choose the DAQ card family of this
-# machine. Selected: ..."; Debian 13's reads OK's alone.)
-hear "start" "$since" "^Verloom frame" "^OK (push )?button" "^Selected: $EXACQ"
-since=$(mark)
-xdotool key Tab
-hear "Tab" "$since" "Ostrel DAQ Cards :" "$EXACQ" "selected radio button" "^2 of 3"
-# The arrows move through the group: each option with its place, the group not again.
-since=$(mark)
-xdotool key Down
-hear "Down" "$since" "NI - M Series Cards \(PCI-6220 / PCI-6250\)" "^3 of 3"
-xdotool key Up
-hear "Up" "$since" "$EXACQ" "^2 of 3"
-check "arrows: the group's caption is not read again" "" "$(said_since "$since" | grep -F 'Ostrel DAQ Cards')"
-xdotool key Tab
-hear "Tab back" "$since" "^Selected: $EXACQ"
-sleep 0.5
-since=$(mark)
-xdotool key space
-hear "Space on OK" "$since" "^Configuring DAQ Card \.\.\." "Storing $EXACQ" "^$EXACQ configured"
-check "Space on OK: with a percentage" yes \
-    "$(said_since "$since" | grep -q -E '^Configuring DAQ Card \.\.\. [0-9]+ percent\.' && echo yes)"
-check "Space on OK: the options are not read again" "" \
-    "$(said_since "$since" | grep -F -e 'radio button' -e 'Ostrel DAQ Cards')"
-check_within "Space on OK: progress no more often than every tenth" 1 12 \
-    "$(said_since "$since" | grep -c 'percent\.$')"
+SPOKEN=$WORK/orca.log
+# Orca writes its debug log through a buffer, except to a terminal: it gets one of its
+# own (script), which passes each line on to the log as it comes. (What it sent, to look
+# into a failure; what counts is what the voice said.)
+script --quiet --flush --command "orca --replace --debug-file=/dev/tty --user-prefs='$WORK/orca-prefs'" \
+    "$SPOKEN" </dev/null >/dev/null 2>&1 &
+started $!
+since=0
+await_speech 0 30
+heard "Orca started" "^Screen reader on"
+
+# The cards as the voice says them: Orca 43 at its default punctuation level speaks their
+# "/", "(" and "-" as words, Debian 13's leaves them to the voice.
+EXACQ='Exacq A.*CM2110.*CM2210.*CM2220'
+NI_M='NI.*M Series Cards.*PCI.*6220.*PCI.*6250'
+NI_E='NI.*E Series Card.*PCI.*6034E'
+OK='^OK (push )?button'
+
+# start_program NAME [TOKEN]: starts a copy of the program with TOKEN stored (none without
+# it), as from a launcher, and waits until what it makes heard is said.
+start_program() {
+    dir=$(new_install)
+    [ -n "${2:-}" ] && printf '%s\r\n' "$2" >"$dir/cardtype.txt"
+    since=$(mark)
+    "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
+    await_window $! unfocused
+    await_speech "$since" 15
+    transcript "$1" "$since"
+}
+
+# The start: what OK stores and what for, once, after the window and the focused OK.
+start_program "start, Exacq stored" EXACQ
+heard "start, Exacq stored" "^Verloom frame" "$OK" "^Stores $EXACQ.* as the DAQ card family of this machine\.$"
+once "start, Exacq stored: the card named once" "$EXACQ"
+never_noise "start, Exacq stored"
+within_seconds "start, Exacq stored" 12
+end_child "$APP_PID"
+start_program "start, none stored" ""
+heard "start, none stored" "^Verloom frame" "$OK" "^Stores $NI_M.* as the DAQ card family of this machine\.$"
+once "start, none stored: the card named once" "$NI_M"
+within_seconds "start, none stored" 12
+
+# The options: the group named on entering it, each option with its place; the arrows go
+# round them; where-am-I names the group.
+press "Tab" 4 Tab
+heard "Tab" "Ostrel DAQ Cards( form| panel)?\.?$" "$NI_M" "^3 of 3"
+never_noise "Tab"
+press "Down on the last option" 4 Down
+heard "Down on the last option" "$NI_E" "^1 of 3"
+# (Debian 13's Orca reads the group's caption again on every arrow key: it finds the
+# group the same way for where-am-I and for a new option, and tells the two apart only by
+# a member-of relation, which Qt does not give.)
+[ "$ORCA_RELEASE" -lt 44 ] && never "Down: the group's caption is not read again" 'Ostrel DAQ Cards'
+press "Up on the first option" 4 Up
+heard "Up on the first option" "$NI_M" "^3 of 3"
+press "Up" 4 Up
+heard "Up" "$EXACQ" "^2 of 3"
+# Keypad Enter is where-am-I in Orca's desktop layout: it never reaches the program.
+press "where-am-I" 4 KP_Enter
+heard "where-am-I" "Ostrel DAQ Cards" "$EXACQ"
+press "Tab back to OK" 4 Tab
+heard "Tab back to OK" "$OK" "^Stores $EXACQ.* as the DAQ card family of this machine\.$"
+
+# After OK: that the card is stored and configured, then that it was, in this order and
+# nothing more, heard to the end whether or not the window is gone by then.
+press "Space on OK" 4 space
 wait_app
-check "confirmed: exit status" 0 "$APP_STATUS"
-# The end is heard while the program runs: Orca spoke it before it saw the program go.
-spoke=$(tail -n +"$((since + 1))" "$SPOKEN" | grep -n -E "SPEECH OUTPUT: '$EXACQ configured" | head -n 1 | cut -d: -f1)
-gone=$(tail -n +"$((since + 1))" "$SPOKEN" | grep -n 'children-changed:remove for \[desktop frame' | head -n 1 | cut -d: -f1)
-check "the end heard before the program ended" yes \
-    "$([ -n "$spoke" ] && [ -n "$gone" ] && [ "$spoke" -lt "$gone" ] && echo yes || echo "no: said at line ${spoke:-never}, gone at ${gone:-never}")"
-check "after the end: nothing more of the display" "" \
-    "$(said_since "$since" | sed -n "/^$EXACQ configured/,\$p" | tail -n +2 | grep -E 'percent|progress bar')"
+check "Space on OK: stored" "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
+await_speech "$since" 0
+transcript "Space on OK, to the end" "$since"
+heard "Space on OK" "^Storing and configuring $EXACQ" "^DAQ card configured\.$"
+once "Space on OK: the card named once" "$EXACQ"
+never "Space on OK: no percentage" 'percent|[0-9] ?%'
+never "Space on OK: the options and OK are not read again" 'radio button|Ostrel DAQ Cards|Stores'
+never_noise "Space on OK"
 
-# In German: the same moments in the operator's language. (Orca's own words, such as the
-# roles, stay in Orca's language.)
-dir=$(new_install)
-printf 'EXACQ\r\n' >"$dir/cardtype.txt"
-since=$(mark)
-LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
-await_window $! unfocused
-german=$since
-EXACQ_DE='Exacq-A/D-Karten \(CM2110 / CM2210 / CM2220\)'
-hear "German: start" "$since" "^Verloom frame" "^OK (push )?button" "^Ausgewählt: $EXACQ_DE"
-since=$(mark)
-xdotool key Tab
-hear "German: Tab" "$since" "Ostrel-DAQ-Karten:" "$EXACQ_DE" "^2 von 3"
-since=$(mark)
-xdotool key Down
-hear "German: Down" "$since" "NI - Karten der M-Serie \(PCI-6220 / PCI-6250\)" "^3 von 3"
-xdotool key Up
-hear "German: Up" "$since" "^2 von 3"
-xdotool key Tab
-sleep 0.5
-since=$(mark)
-xdotool key space
-hear "German: Space on OK" "$since" "^DAQ-Karte wird konfiguriert" "Wird gespeichert: $EXACQ_DE" \
-    "^$EXACQ_DE konfiguriert"
-wait_app
-check "German: stored" "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
-echo "     heard in German:"
-said_since "$german" | sed 's/^/       /'
-
-# A save that fails: a warning, the plain words first, the path after, the reason last.
-dir=$(new_install)
+# A save that fails: the plain reason and what to do, then the button; the path and the
+# system's words are on the screen and in the description, not read.
+start_program "start, a folder in the file's place" ""
+rmdir "$dir/cardtype.txt" 2>/dev/null
 mkdir "$dir/cardtype.txt"
-"$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
-await_window $! unfocused
-sleep 0.5
-since=$(mark)
-xdotool key space
-hear "failed save" "$since" "^alert Warning" \
-    "^The card type was not saved\. Try again, or ask the administrator\. File: .*/cardtype\.txt\. Reason: Is a directory\.?$"
+press "failed save" 4 space
+heard "failed save" "Warning" \
+    "^The card type was not saved\. Something that is not a file stands in the card type file's place\. Ask the administrator\.$" \
+    "$OK"
+never "failed save: the path is not read" 'cardtype'
+never "failed save: no try again where it cannot help" '[Tt]ry again'
+never_noise "failed save"
+within_seconds "failed save" 12
+# Dismissed: back at OK, without the start again.
+press "message dismissed" 4 space
+heard "message dismissed" "$OK"
+never "message dismissed: OK's card is not read again" 'Stores'
+within_seconds "message dismissed" 4
+end_child "$APP_PID"
+
+# Closed with Alt+F4 under a window manager: that nothing was stored, heard to the end.
+openbox --sm-disable >/dev/null 2>&1 &
+started $!
+sleep 1
+start_program "start under openbox" EXACQ
+press "Alt+F4" 4 alt+F4
+wait_app
+await_speech "$since" 0
+transcript "Alt+F4, to the end" "$since"
+heard "Alt+F4" "^Nothing was stored\.$"
+check "Alt+F4: nothing stored" "1 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
 finish

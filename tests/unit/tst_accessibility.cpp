@@ -7,10 +7,12 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,7 +40,7 @@ bool shownActive(QWidget &window)
 }
 
 // What reached screen readers: each accessibility update, as its kind, the object's name
-// and, for a value change, the value.
+// and, for a value change, the value; for a focus, the name of what took it.
 struct Heard {
     QAccessible::Event type;
     QString object;
@@ -51,8 +53,27 @@ void record(QAccessibleEvent *event)
     QVariant value;
     if (event->type() == QAccessible::ValueChanged)
         value = static_cast<QAccessibleValueChangeEvent *>(event)->value();
+    if (event->type() == QAccessible::Focus && event->accessibleInterface())
+        value = event->accessibleInterface()->text(QAccessible::Name);
     heard.append(
         {event->type(), event->object() ? event->object()->objectName() : QString(), value});
+}
+
+// What a screen reader was told to say of its own, in order: on Windows notifications,
+// elsewhere the focus taken by the words themselves.
+QStringList announcements()
+{
+    QStringList said;
+    for (const Heard &h : std::as_const(heard)) {
+#ifdef Q_OS_WIN
+        if (h.type == QAccessible::ValueChanged && h.value.typeId() == QMetaType::QString)
+            said << h.value.toString();
+#else
+        if (h.type == QAccessible::Focus && h.object == QLatin1String("announcement"))
+            said << h.value.toString();
+#endif
+    }
+    return said;
 }
 
 const QString Exacq = QStringLiteral("Exacq A/D Cards (CM2110 / CM2210 / CM2220)");
@@ -70,8 +91,9 @@ private Q_SLOTS:
     void statesFollowTheWindow();
     void selectedCardHeardAtStart();
     void optionsTellTheirPlace();
-    void displayHeardAtTheSpeedOfSpeech();
+    void displayHeardAsItsStartAndEnd();
     void failedSaveHeardAsWarning();
+    void closingHeard();
 };
 
 void AccessibilityTest::initTestCase()
@@ -97,11 +119,12 @@ void AccessibilityTest::rolesAndNames_data()
     QTest::newRow("window") << "frmVerloom" << QAccessible::Window << "Verloom";
 #endif
     QTest::newRow("OK") << "selectCard" << QAccessible::Button << "OK";
-    // The options' group: a named form to AT-SPI (see AccessibleParts), a group to UIA.
+    // The options' group, named by its caption; to AT-SPI without the colon that ends it on
+    // the screen, which Orca would speak as a word (see AccessibleParts).
 #ifdef Q_OS_WIN
     QTest::newRow("frame") << "fraDAQCards" << QAccessible::Grouping << "Ostrel DAQ Cards :";
 #else
-    QTest::newRow("frame") << "fraDAQCards" << QAccessible::Form << "Ostrel DAQ Cards :";
+    QTest::newRow("frame") << "fraDAQCards" << QAccessible::Grouping << "Ostrel DAQ Cards";
 #endif
     QTest::newRow("kind 0") << "cardOpt0" << QAccessible::RadioButton
                             << "NI - E Series Card (PCI-6034E)";
@@ -154,8 +177,13 @@ void AccessibilityTest::statesFollowTheWindow()
                 checkedDuringDisplay = true;
                 QVERIFY(accessible(window, "selectCard")->state().invisible);
                 QVERIFY(!bar->state().invisible);
-                // The focus is on the bar, not back on the options.
-                QVERIFY(bar->state().focused);
+                // The focus is on the display, not back on the options.
+                QWidget *focus = QApplication::focusWidget();
+#ifdef Q_OS_WIN
+                QCOMPARE(focus, window.findChild<QWidget *>(QStringLiteral("ProgressBarDAQ")));
+#else
+                QCOMPARE(focus->objectName(), QStringLiteral("announcement"));
+#endif
                 QCOMPARE(bar->valueInterface()->currentValue().toInt(), 40);
                 QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 100);
                 QCOMPARE(accessible(window, "lblPercent")->text(QAccessible::Name),
@@ -167,24 +195,27 @@ void AccessibilityTest::statesFollowTheWindow()
 
 void AccessibilityTest::selectedCardHeardAtStart()
 {
-    // Before anything is pressed, the window and OK say which card OK would store, and
-    // follow the selection.
+    // Before anything is pressed, OK says which card it would store and what for, and
+    // follows the selection. The window says nothing more than its name: some screen
+    // readers read its description and OK's at the start, and the card would be heard
+    // twice.
     frmVerloom window(noFolder());
     window.selectKind(CardKind::ExacqAD);
     QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&window);
     QAccessibleInterface *ok = accessible(window, "selectCard");
-    QCOMPARE(frame->text(QAccessible::Description),
-             QStringLiteral("Choose the DAQ card family of this machine. Selected: ") + Exacq);
-    QCOMPARE(ok->text(QAccessible::Description), QStringLiteral("Selected: ") + Exacq);
+    QCOMPARE(frame->text(QAccessible::Description), QString());
+    QCOMPARE(ok->text(QAccessible::Description),
+             QStringLiteral("Stores %1 as the DAQ card family of this machine.").arg(Exacq));
     window.selectKind(CardKind::NiESeries);
     QCOMPARE(ok->text(QAccessible::Description),
-             QStringLiteral("Selected: NI - E Series Card (PCI-6034E)"));
+             QStringLiteral("Stores NI - E Series Card (PCI-6034E) as the DAQ card family of "
+                            "this machine."));
 }
 
 void AccessibilityTest::optionsTellTheirPlace()
 {
-    // Each option its place of three; the group around them is no label of theirs (Orca
-    // read its caption again on every arrow key), yet still named itself.
+    // Each option its place of three; the group around them is no label of theirs (Orca 43
+    // would read its caption again on every arrow key), yet still named itself.
     frmVerloom window(noFolder());
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface *option =
@@ -199,11 +230,13 @@ void AccessibilityTest::optionsTellTheirPlace()
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(window.findChild<QRadioButton *>(QStringLiteral("cardOpt0"))->isChecked());
+#ifndef Q_OS_WIN
     QCOMPARE(accessible(window, "fraDAQCards")->text(QAccessible::Name),
-             QStringLiteral("Ostrel DAQ Cards :"));
+             QStringLiteral("Ostrel DAQ Cards"));
+#endif
 }
 
-void AccessibilityTest::displayHeardAtTheSpeedOfSpeech()
+void AccessibilityTest::displayHeardAsItsStartAndEnd()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -215,54 +248,26 @@ void AccessibilityTest::displayHeardAtTheSpeedOfSpeech()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QAccessible::installUpdateHandler(nullptr);
 
-    // The card being stored, heard as the bar takes the focus.
+    // What the display is doing, as it begins, and that it is done: nothing else.
+    QCOMPARE(announcements(), QStringList({QStringLiteral("Storing and configuring ") + Exacq,
+                                           QStringLiteral("DAQ card configured.")}));
+#ifdef Q_OS_WIN
+    // There, the first is the bar's description, read as it takes the focus.
     QCOMPARE(accessible(window, "ProgressBarDAQ")->text(QAccessible::Description),
-             QStringLiteral("Storing ") + Exacq);
-    const auto focus = std::find_if(heard.cbegin(), heard.cend(), [](const Heard &h) {
+             QStringLiteral("Storing and configuring ") + Exacq);
+    QVERIFY(std::any_of(heard.cbegin(), heard.cend(), [](const Heard &h) {
         return h.type == QAccessible::Focus && h.object == QLatin1String("ProgressBarDAQ");
-    });
-    QVERIFY(focus != heard.cend());
-
-    // Progress every tenth of the way: 0, 10, ... 100, never the 90 steps between.
-    QStringList steps;
-    for (const Heard &h : std::as_const(heard))
-        if (h.type == QAccessible::ValueChanged && h.object == QLatin1String("ProgressBarDAQ"))
-            steps << h.value.toString();
-    QStringList expected;
-    for (int percent = 0; percent <= 100; percent += 10)
-#ifdef Q_OS_WIN
-        expected << QStringLiteral("%1 percent").arg(percent); // spoken, not beeped
-#else
-        expected << QString::number(percent);
+    }));
 #endif
-#ifdef Q_OS_WIN
-    expected << QStringLiteral("%1 configured").arg(Exacq); // the end, a notification
-#endif
-    // The bar's first step (0) changes nothing: it started at 0.
-    expected.removeFirst();
-    QCOMPARE(steps, expected);
-
-    // The end is the last thing a screen reader hears of the display.
-    qsizetype end = -1;
-    for (qsizetype i = 0; i < heard.size(); ++i) {
-#ifdef Q_OS_WIN
-        if (heard[i].type == QAccessible::ValueChanged &&
-            heard[i].value.toString().endsWith(QLatin1String("configured")))
-            end = i;
-#else
-        if (heard[i].type == QAccessible::Focus && heard[i].object == QLatin1String("lblPercent"))
-            end = i;
-#endif
+    // The 2 s of progress are too short to be spoken: no step of the bar, no caption of
+    // the percent label reaches a screen reader.
+    for (const Heard &h : std::as_const(heard)) {
+        QVERIFY2(!(h.type == QAccessible::ValueChanged &&
+                   h.object == QLatin1String("ProgressBarDAQ") &&
+                   h.value.typeId() != QMetaType::QString),
+                 qPrintable(h.value.toString()));
+        QVERIFY(!(h.type == QAccessible::NameChanged && h.object == QLatin1String("lblPercent")));
     }
-    QVERIFY(end >= 0);
-#ifndef Q_OS_WIN
-    QCOMPARE(accessible(window, "lblPercent")->text(QAccessible::Name),
-             QStringLiteral("%1 configured").arg(Exacq));
-#endif
-    for (qsizetype i = end + 1; i < heard.size(); ++i)
-        QVERIFY2(heard[i].type != QAccessible::ValueChanged &&
-                     heard[i].type != QAccessible::NameChanged,
-                 qPrintable(heard[i].object));
 }
 
 void AccessibilityTest::failedSaveHeardAsWarning()
@@ -275,24 +280,56 @@ void AccessibilityTest::failedSaveHeardAsWarning()
     QVERIFY(shownActive(window));
     QString name;
     QString text;
+    QString details;
     QTimer::singleShot(0, this, [&] {
         QVERIFY(eventually(
             [] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         name = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
-        text = QAccessible::queryAccessibleInterface(
-                   box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-                   ->text(QAccessible::Name);
+        QAccessibleInterface *label = QAccessible::queryAccessibleInterface(
+            box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")));
+        text = label->text(QAccessible::Name);
+        details = label->text(QAccessible::Description);
         box->accept();
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(name, QStringLiteral("Warning"));
-    // The plain words first, the path after, the system's reason last.
+    // Heard: what happened and what the operator can do, which for a folder is not to try
+    // again. The path and the system's words are there for the administrator, not read.
+    QCOMPARE(text, QStringLiteral("The card type was not saved. Something that is not a file "
+                                  "stands in the card type file's place. Ask the "
+                                  "administrator."));
     const QString path = QDir::toNativeSeparators(cardTypePath(folderOf(dir)));
-    QVERIFY2(text.startsWith(QStringLiteral("The card type was not saved. Try again, or ask the "
-                                            "administrator. File: ") +
-                             path + QStringLiteral(". Reason: ")),
-             qPrintable(text));
+    QVERIFY2(details.startsWith(QStringLiteral("The file is ") + path +
+                                QStringLiteral(". The system says ")),
+             qPrintable(details));
+
+    // Back at OK, its card is not read again until the focus has left it.
+    QAccessibleInterface *ok = accessible(window, "selectCard");
+    QCOMPARE(ok->text(QAccessible::Description), QString());
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(eventually([] { return QApplication::focusWidget() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(ok->text(QAccessible::Description).startsWith(QStringLiteral("Stores ")));
+}
+
+void AccessibilityTest::closingHeard()
+{
+    // Closed before OK: a screen reader is told that nothing was stored while the window
+    // is still there, and the program ends once that can have been said.
+    frmVerloom window(noFolder());
+    QVERIFY(shownActive(window));
+    QSignalSpy closed(&window, &frmVerloom::closedWithoutSaving);
+    heard.clear();
+    QAccessible::installUpdateHandler(record);
+    QElapsedTimer clock;
+    clock.start();
+    window.close();
+    QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(announcements(), QStringList(QStringLiteral("Nothing was stored.")));
+    QCOMPARE(closed.count(), 1);
+    QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(AccessibilityTest)

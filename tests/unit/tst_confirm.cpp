@@ -4,6 +4,7 @@
 #include "ModAPI.h"
 #include "frmVerloom.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -167,10 +168,11 @@ void ConfirmTest::otherOptionDuringDisplayChangesNothingStored()
     QSignalSpy configured(window.get(), &frmVerloom::configured);
     confirm([&] { QTest::mouseClick(find("selectCard"), Qt::LeftButton); },
             [&](int value) {
-                // The keyboard is on the bar, not back on the options: an arrow key
-                // changes nothing a screen reader would then read as the selection.
+                // The keyboard is on the display, not back on the options or OK: an arrow
+                // key changes nothing a screen reader would then read as the selection.
                 if (value == 30) {
-                    QCOMPARE(QApplication::focusWidget(), find("ProgressBarDAQ"));
+                    QWidget *focus = QApplication::focusWidget();
+                    QVERIFY(focus && !qobject_cast<QAbstractButton *>(focus));
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
                     QVERIFY(option(0)->isChecked());
                 }

@@ -259,9 +259,9 @@ void LanguageTest::englishExact()
     for (const Shown &shown : Texts)
         QCOMPARE(captionOf(control(window, shown.name)), QString::fromLatin1(shown.english));
     QCOMPARE(frmVerloom::percentCaption(7), QStringLiteral("7  %  completed"));
-    QCOMPARE(window.accessibleDescription(),
-             QStringLiteral("Choose the DAQ card family of this machine. Selected: NI - M "
-                            "Series Cards (PCI-6220 / PCI-6250)"));
+    QCOMPARE(control(window, "selectCard")->accessibleDescription(),
+             QStringLiteral("Stores NI - M Series Cards (PCI-6220 / PCI-6250) as the DAQ card "
+                            "family of this machine."));
 }
 
 void LanguageTest::textSize_data()

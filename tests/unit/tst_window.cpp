@@ -248,6 +248,25 @@ void WindowTest::keyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(checkedOption(window), 0);
+    // They go round, as in the option groups of Windows and GTK: past the first comes the
+    // last, and the focus goes with the selection.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(checkedOption(window), 2);
+    QCOMPARE(QApplication::focusWidget(), option(window, 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(checkedOption(window), 0);
+    QCOMPARE(QApplication::focusWidget(), option(window, 0));
+    // Left and right go back and on in the reading direction.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(checkedOption(window), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(checkedOption(window), 0);
+    window.setLayoutDirection(Qt::RightToLeft);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(checkedOption(window), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(checkedOption(window), 0);
+    window.setLayoutDirection(Qt::LeftToRight);
     // Tab leaves the group back to OK; Esc does nothing.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), control(window, "selectCard"));
@@ -430,7 +449,11 @@ void WindowTest::closingBeforeConfirmLeavesFile()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     option(window, 1)->click();
-    QVERIFY(window.close());
+    // The window stays until the program ends (a screen reader stops speaking as the active
+    // window goes); the program ends on the signal.
+    window.close();
+    QCOMPARE(closed.count(), 1);
+    window.close();
     QCOMPARE(closed.count(), 1);
     QCOMPARE(configured.count(), 0);
     QCOMPARE(readBytes(path), QByteArray("NI\r\n"));
