@@ -25,14 +25,6 @@
     </message>
 </context>
 <context>
-    <name>SpokenDisplay</name>
-    <message>
-        <source>%1 percent</source>
-        <extracomment>Spoken progress; %1 is the number.</extracomment>
-        <translation>%1 Prozent</translation>
-    </message>
-</context>
-<context>
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
@@ -66,14 +58,6 @@
 <context>
     <name>frmVerloom</name>
     <message>
-        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
-        <translation>Der Kartentyp wurde nicht gespeichert: Dieses Konto darf die Kartentyp-Datei oder ihren Ordner nicht ändern. Wenden Sie sich an den Administrator.</translation>
-    </message>
-    <message>
-        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>Der Kartentyp wurde nicht gespeichert: Die Kartentyp-Datei ist gesperrt oder wird gerade verwendet. Versuchen Sie es gleich noch einmal, oder wenden Sie sich an den Administrator.</translation>
-    </message>
-    <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
         <translation>Der Kartentyp wurde nicht gespeichert. Versuchen Sie es noch einmal, oder wenden Sie sich an den Administrator.</translation>
     </message>
@@ -96,16 +80,6 @@
         <translation>DAQ-Karte wird konfiguriert ...</translation>
     </message>
     <message>
-        <source>Choose the DAQ card family of this machine. Selected: %1</source>
-        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>Wählen Sie die DAQ-Kartenfamilie dieses Rechners. Ausgewählt: %1</translation>
-    </message>
-    <message>
-        <source>Selected: %1</source>
-        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
-        <translation>Ausgewählt: %1</translation>
-    </message>
-    <message>
         <source>%1  %  completed</source>
         <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
         <translation>%1 % abgeschlossen</translation>
@@ -122,24 +96,46 @@
 %2</translation>
     </message>
     <message>
-        <source>%1 File: %2. Reason: %3</source>
-        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
-        <translation>%1 Datei: %2. Grund: %3</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>Warnung</translation>
     </message>
     <message>
-        <source>Storing %1</source>
-        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
-        <translation>Wird gespeichert: %1</translation>
+        <source>The card type was not saved. This account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>Der Kartentyp wurde nicht gespeichert. Dieses Konto darf die Kartentyp-Datei oder ihren Ordner nicht ändern. Wenden Sie sich an den Administrator.</translation>
     </message>
     <message>
-        <source>%1 configured</source>
-        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>%1 konfiguriert</translation>
+        <source>The card type was not saved. The card type file is in use by another program. Try again in a moment, or ask the administrator.</source>
+        <translation>Der Kartentyp wurde nicht gespeichert. Die Kartentyp-Datei wird gerade von einem anderen Programm verwendet. Versuchen Sie es gleich noch einmal, oder wenden Sie sich an den Administrator.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Something that is not a file stands in the card type file&apos;s place. Ask the administrator.</source>
+        <translation>Der Kartentyp wurde nicht gespeichert. An der Stelle der Kartentyp-Datei befindet sich etwas, das keine Datei ist. Wenden Sie sich an den Administrator.</translation>
+    </message>
+    <message>
+        <source>Stores %1 as the DAQ card family of this machine.</source>
+        <extracomment>Spoken by a screen reader after &quot;OK button&quot;, as the window opens and whenever OK takes the focus; %1 is the selected card family.</extracomment>
+        <translation>Speichert %1 als DAQ-Kartenfamilie dieses Rechners.</translation>
+    </message>
+    <message>
+        <source>The file is %1. The system says %2</source>
+        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>Es handelt sich um die Datei %1. Das System meldet %2</translation>
+    </message>
+    <message>
+        <source>Storing and configuring %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>Speichern und Konfigurieren von %1</translation>
+    </message>
+    <message>
+        <source>DAQ card configured.</source>
+        <extracomment>Spoken by a screen reader at the end of the display.</extracomment>
+        <translation>Die DAQ-Karte ist konfiguriert.</translation>
+    </message>
+    <message>
+        <source>Nothing was stored.</source>
+        <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
+        <translation>Es wurde nichts gespeichert.</translation>
     </message>
 </context>
 </TS>

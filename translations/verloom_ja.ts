@@ -25,14 +25,6 @@
     </message>
 </context>
 <context>
-    <name>SpokenDisplay</name>
-    <message>
-        <source>%1 percent</source>
-        <extracomment>Spoken progress; %1 is the number.</extracomment>
-        <translation>%1 パーセント</translation>
-    </message>
-</context>
-<context>
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
@@ -66,14 +58,6 @@
 <context>
     <name>frmVerloom</name>
     <message>
-        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
-        <translation>ボード種別を保存できませんでした。このアカウントには、ボード種別ファイルまたはそのフォルダーを変更する権限がありません。管理者に問い合わせてください。</translation>
-    </message>
-    <message>
-        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>ボード種別を保存できませんでした。ボード種別ファイルがロックされているか、使用中です。しばらくしてからやり直すか、管理者に問い合わせてください。</translation>
-    </message>
-    <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
         <translation>ボード種別を保存できませんでした。やり直すか、管理者に問い合わせてください。</translation>
     </message>
@@ -96,16 +80,6 @@
         <translation>DAQ ボードを構成しています...</translation>
     </message>
     <message>
-        <source>Choose the DAQ card family of this machine. Selected: %1</source>
-        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>このマシンの DAQ ボードの種類を選択してください。選択中: %1</translation>
-    </message>
-    <message>
-        <source>Selected: %1</source>
-        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
-        <translation>選択中: %1</translation>
-    </message>
-    <message>
         <source>%1  %  completed</source>
         <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
         <translation>%1% 完了</translation>
@@ -122,24 +96,46 @@
 %2</translation>
     </message>
     <message>
-        <source>%1 File: %2. Reason: %3</source>
-        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
-        <translation>%1 ファイル: %2。理由: %3</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>警告</translation>
     </message>
     <message>
-        <source>Storing %1</source>
-        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
-        <translation>%1 を保存しています</translation>
+        <source>The card type was not saved. This account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>ボード種別を保存できませんでした。このアカウントには、ボード種別ファイルまたはそのフォルダーを変更する権限がありません。管理者に問い合わせてください。</translation>
     </message>
     <message>
-        <source>%1 configured</source>
-        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>%1 を構成しました</translation>
+        <source>The card type was not saved. The card type file is in use by another program. Try again in a moment, or ask the administrator.</source>
+        <translation>ボード種別を保存できませんでした。ボード種別ファイルは別のプログラムが使用中です。しばらくしてからやり直すか、管理者に問い合わせてください。</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Something that is not a file stands in the card type file&apos;s place. Ask the administrator.</source>
+        <translation>ボード種別を保存できませんでした。ボード種別ファイルがあるべき場所に、ファイルではないものがあります。管理者に問い合わせてください。</translation>
+    </message>
+    <message>
+        <source>Stores %1 as the DAQ card family of this machine.</source>
+        <extracomment>Spoken by a screen reader after &quot;OK button&quot;, as the window opens and whenever OK takes the focus; %1 is the selected card family.</extracomment>
+        <translation>%1 を、このマシンの DAQ ボードの種類として保存します。</translation>
+    </message>
+    <message>
+        <source>The file is %1. The system says %2</source>
+        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>ファイルは %1 です。システムからのメッセージは次のとおりです。%2</translation>
+    </message>
+    <message>
+        <source>Storing and configuring %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>%1 を保存して構成しています。</translation>
+    </message>
+    <message>
+        <source>DAQ card configured.</source>
+        <extracomment>Spoken by a screen reader at the end of the display.</extracomment>
+        <translation>DAQ ボードを構成しました。</translation>
+    </message>
+    <message>
+        <source>Nothing was stored.</source>
+        <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
+        <translation>何も保存されませんでした。</translation>
     </message>
 </context>
 </TS>

@@ -25,14 +25,6 @@
     </message>
 </context>
 <context>
-    <name>SpokenDisplay</name>
-    <message>
-        <source>%1 percent</source>
-        <extracomment>Spoken progress; %1 is the number.</extracomment>
-        <translation>%1퍼센트</translation>
-    </message>
-</context>
-<context>
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
@@ -66,14 +58,6 @@
 <context>
     <name>frmVerloom</name>
     <message>
-        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
-        <translation>카드 종류를 저장하지 못했습니다. 이 계정에는 카드 종류 파일이나 해당 폴더를 변경할 권한이 없습니다. 관리자에게 문의하십시오.</translation>
-    </message>
-    <message>
-        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>카드 종류를 저장하지 못했습니다. 카드 종류 파일이 잠겨 있거나 사용 중입니다. 잠시 후 다시 시도하거나 관리자에게 문의하십시오.</translation>
-    </message>
-    <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
         <translation>카드 종류를 저장하지 못했습니다. 다시 시도하거나 관리자에게 문의하십시오.</translation>
     </message>
@@ -96,16 +80,6 @@
         <translation>DAQ 카드를 구성하는 중...</translation>
     </message>
     <message>
-        <source>Choose the DAQ card family of this machine. Selected: %1</source>
-        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>이 컴퓨터의 DAQ 카드 제품군을 선택하십시오. 선택됨: %1</translation>
-    </message>
-    <message>
-        <source>Selected: %1</source>
-        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
-        <translation>선택됨: %1</translation>
-    </message>
-    <message>
         <source>%1  %  completed</source>
         <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
         <translation>%1% 완료</translation>
@@ -122,24 +96,46 @@
 %2</translation>
     </message>
     <message>
-        <source>%1 File: %2. Reason: %3</source>
-        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
-        <translation>%1 파일: %2. 이유: %3</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>경고</translation>
     </message>
     <message>
-        <source>Storing %1</source>
-        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
-        <translation>%1 저장 중</translation>
+        <source>The card type was not saved. This account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>카드 종류를 저장하지 못했습니다. 이 계정에는 카드 종류 파일이나 해당 폴더를 변경할 권한이 없습니다. 관리자에게 문의하십시오.</translation>
     </message>
     <message>
-        <source>%1 configured</source>
-        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>%1 구성 완료</translation>
+        <source>The card type was not saved. The card type file is in use by another program. Try again in a moment, or ask the administrator.</source>
+        <translation>카드 종류를 저장하지 못했습니다. 다른 프로그램이 카드 종류 파일을 사용하고 있습니다. 잠시 후 다시 시도하거나 관리자에게 문의하십시오.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Something that is not a file stands in the card type file&apos;s place. Ask the administrator.</source>
+        <translation>카드 종류를 저장하지 못했습니다. 카드 종류 파일이 있어야 할 자리에 파일이 아닌 항목이 있습니다. 관리자에게 문의하십시오.</translation>
+    </message>
+    <message>
+        <source>Stores %1 as the DAQ card family of this machine.</source>
+        <extracomment>Spoken by a screen reader after &quot;OK button&quot;, as the window opens and whenever OK takes the focus; %1 is the selected card family.</extracomment>
+        <translation>%1 항목을 이 컴퓨터의 DAQ 카드 제품군으로 저장합니다.</translation>
+    </message>
+    <message>
+        <source>The file is %1. The system says %2</source>
+        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>파일 경로는 %1입니다. 시스템 메시지는 다음과 같습니다. %2</translation>
+    </message>
+    <message>
+        <source>Storing and configuring %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>%1 저장 및 구성 중입니다.</translation>
+    </message>
+    <message>
+        <source>DAQ card configured.</source>
+        <extracomment>Spoken by a screen reader at the end of the display.</extracomment>
+        <translation>DAQ 카드 구성을 완료했습니다.</translation>
+    </message>
+    <message>
+        <source>Nothing was stored.</source>
+        <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
+        <translation>아무것도 저장되지 않았습니다.</translation>
     </message>
 </context>
 </TS>

@@ -25,14 +25,6 @@
     </message>
 </context>
 <context>
-    <name>SpokenDisplay</name>
-    <message>
-        <source>%1 percent</source>
-        <extracomment>Spoken progress; %1 is the number.</extracomment>
-        <translation>%1 procent</translation>
-    </message>
-</context>
-<context>
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
@@ -66,14 +58,6 @@
 <context>
     <name>frmVerloom</name>
     <message>
-        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
-        <translation>Nie zapisano typu karty: to konto nie może zmieniać pliku typu karty ani jego folderu. Skontaktuj się z administratorem.</translation>
-    </message>
-    <message>
-        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>Nie zapisano typu karty: plik typu karty jest zablokowany lub w użyciu. Spróbuj ponownie za chwilę albo skontaktuj się z administratorem.</translation>
-    </message>
-    <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
         <translation>Nie zapisano typu karty. Spróbuj ponownie albo skontaktuj się z administratorem.</translation>
     </message>
@@ -96,16 +80,6 @@
         <translation>Konfigurowanie karty DAQ...</translation>
     </message>
     <message>
-        <source>Choose the DAQ card family of this machine. Selected: %1</source>
-        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>Wybierz rodzinę kart DAQ dla tego komputera. Wybrano: %1</translation>
-    </message>
-    <message>
-        <source>Selected: %1</source>
-        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
-        <translation>Wybrano: %1</translation>
-    </message>
-    <message>
         <source>%1  %  completed</source>
         <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
         <translation>Ukończono %1%</translation>
@@ -122,24 +96,46 @@
 %2</translation>
     </message>
     <message>
-        <source>%1 File: %2. Reason: %3</source>
-        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
-        <translation>%1 Plik: %2. Przyczyna: %3</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>Ostrzeżenie</translation>
     </message>
     <message>
-        <source>Storing %1</source>
-        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
-        <translation>Zapisywanie: %1</translation>
+        <source>The card type was not saved. This account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>Nie zapisano typu karty. To konto nie może zmieniać pliku typu karty ani jego folderu. Skontaktuj się z administratorem.</translation>
     </message>
     <message>
-        <source>%1 configured</source>
-        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>Skonfigurowano: %1</translation>
+        <source>The card type was not saved. The card type file is in use by another program. Try again in a moment, or ask the administrator.</source>
+        <translation>Nie zapisano typu karty. Plik typu karty jest używany przez inny program. Spróbuj ponownie za chwilę albo skontaktuj się z administratorem.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Something that is not a file stands in the card type file&apos;s place. Ask the administrator.</source>
+        <translation>Nie zapisano typu karty. W miejscu pliku typu karty znajduje się coś, co nie jest plikiem. Skontaktuj się z administratorem.</translation>
+    </message>
+    <message>
+        <source>Stores %1 as the DAQ card family of this machine.</source>
+        <extracomment>Spoken by a screen reader after &quot;OK button&quot;, as the window opens and whenever OK takes the focus; %1 is the selected card family.</extracomment>
+        <translation>Zapisuje opcję %1 jako rodzinę kart DAQ tego komputera.</translation>
+    </message>
+    <message>
+        <source>The file is %1. The system says %2</source>
+        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>Plik to %1. Komunikat systemu to %2</translation>
+    </message>
+    <message>
+        <source>Storing and configuring %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>Zapisywanie i konfigurowanie opcji %1</translation>
+    </message>
+    <message>
+        <source>DAQ card configured.</source>
+        <extracomment>Spoken by a screen reader at the end of the display.</extracomment>
+        <translation>Skonfigurowano kartę DAQ.</translation>
+    </message>
+    <message>
+        <source>Nothing was stored.</source>
+        <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
+        <translation>Niczego nie zapisano.</translation>
     </message>
 </context>
 </TS>

@@ -25,14 +25,6 @@
     </message>
 </context>
 <context>
-    <name>SpokenDisplay</name>
-    <message>
-        <source>%1 percent</source>
-        <extracomment>Spoken progress; %1 is the number.</extracomment>
-        <translation>%1 процентов</translation>
-    </message>
-</context>
-<context>
     <name>Store</name>
     <message>
         <source>The program&apos;s folder is not known.</source>
@@ -66,14 +58,6 @@
 <context>
     <name>frmVerloom</name>
     <message>
-        <source>The card type was not saved: this account may not change the card type file or its folder. Ask the administrator.</source>
-        <translation>Тип платы не сохранён: этой учётной записи запрещено изменять файл типа платы или его папку. Обратитесь к администратору.</translation>
-    </message>
-    <message>
-        <source>The card type was not saved: the card type file is locked or in use. Try again in a moment, or ask the administrator.</source>
-        <translation>Тип платы не сохранён: файл типа платы заблокирован или используется. Повторите попытку чуть позже или обратитесь к администратору.</translation>
-    </message>
-    <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
         <translation>Тип платы не сохранён. Повторите попытку или обратитесь к администратору.</translation>
     </message>
@@ -96,16 +80,6 @@
         <translation>Настройка платы сбора данных...</translation>
     </message>
     <message>
-        <source>Choose the DAQ card family of this machine. Selected: %1</source>
-        <extracomment>Spoken by a screen reader as the window opens; %1 is the selected card family.</extracomment>
-        <translation>Выберите семейство плат сбора данных для этого компьютера. Выбрано: %1</translation>
-    </message>
-    <message>
-        <source>Selected: %1</source>
-        <extracomment>Spoken by a screen reader on the OK button; %1 is the selected card family.</extracomment>
-        <translation>Выбрано: %1</translation>
-    </message>
-    <message>
         <source>%1  %  completed</source>
         <extracomment>The display&apos;s progress, shown beside it; %1 is the number.</extracomment>
         <translation>Выполнено: %1 %</translation>
@@ -122,24 +96,46 @@
 %2</translation>
     </message>
     <message>
-        <source>%1 File: %2. Reason: %3</source>
-        <extracomment>Spoken by a screen reader: %1 what happened, %2 the file&apos;s path, %3 the reason.</extracomment>
-        <translation>%1 Файл: %2. Причина: %3</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>Предупреждение</translation>
     </message>
     <message>
-        <source>Storing %1</source>
-        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
-        <translation>Сохранение: %1</translation>
+        <source>The card type was not saved. This account may not change the card type file or its folder. Ask the administrator.</source>
+        <translation>Тип платы не сохранён. Этой учётной записи запрещено изменять файл типа платы или его папку. Обратитесь к администратору.</translation>
     </message>
     <message>
-        <source>%1 configured</source>
-        <extracomment>Spoken by a screen reader at the end; %1 is the card family.</extracomment>
-        <translation>Настроено: %1</translation>
+        <source>The card type was not saved. The card type file is in use by another program. Try again in a moment, or ask the administrator.</source>
+        <translation>Тип платы не сохранён. Файл типа платы используется другой программой. Повторите попытку чуть позже или обратитесь к администратору.</translation>
+    </message>
+    <message>
+        <source>The card type was not saved. Something that is not a file stands in the card type file&apos;s place. Ask the administrator.</source>
+        <translation>Тип платы не сохранён. На месте файла типа платы находится не файл, а что-то другое. Обратитесь к администратору.</translation>
+    </message>
+    <message>
+        <source>Stores %1 as the DAQ card family of this machine.</source>
+        <extracomment>Spoken by a screen reader after &quot;OK button&quot;, as the window opens and whenever OK takes the focus; %1 is the selected card family.</extracomment>
+        <translation>Сохраняет вариант %1 как семейство плат сбора данных этого компьютера.</translation>
+    </message>
+    <message>
+        <source>The file is %1. The system says %2</source>
+        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <translation>Файл находится по пути %1. Система сообщает %2</translation>
+    </message>
+    <message>
+        <source>Storing and configuring %1</source>
+        <extracomment>Spoken by a screen reader as the display begins; %1 is the card family.</extracomment>
+        <translation>Сохранение и настройка варианта %1</translation>
+    </message>
+    <message>
+        <source>DAQ card configured.</source>
+        <extracomment>Spoken by a screen reader at the end of the display.</extracomment>
+        <translation>Плата сбора данных настроена.</translation>
+    </message>
+    <message>
+        <source>Nothing was stored.</source>
+        <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
+        <translation>Ничего не сохранено.</translation>
     </message>
 </context>
 </TS>

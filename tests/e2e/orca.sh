@@ -205,6 +205,29 @@ never "Space on OK: no percentage" 'percent|[0-9] ?%'
 never "Space on OK: the options and OK are not read again" 'radio button|Ostrel DAQ Cards|Stores'
 never_noise "Space on OK"
 
+# In German: the same moments in the operator's language (Orca's own words, such as the
+# roles and the names it gives the hyphens of German compounds, stay in Orca's language).
+EXACQ_DE='Exacq.*A.*D.*Karten.*CM2110.*CM2210.*CM2220'
+dir=$(new_install)
+printf 'EXACQ\r\n' >"$dir/cardtype.txt"
+since=$(mark)
+LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
+await_window $! unfocused
+await_speech "$since" 15
+transcript "German: start" "$since"
+heard "German: start" "^Verloom frame" "$OK" "^Speichert $EXACQ_DE.* als DAQ.*Kartenfamilie dieses Rechners\.$"
+never_noise "German: start"
+press "German: Tab" 4 Tab
+heard "German: Tab" "Ostrel.*DAQ.*Karten" "$EXACQ_DE" "^2 von 3"
+press "German: Tab back to OK" 4 Tab
+press "German: Space on OK" 4 space
+wait_app
+check "German: stored" "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
+await_speech "$since" 0
+transcript "German: Space on OK, to the end" "$since"
+heard "German: Space on OK" "^Speichern und Konfigurieren von $EXACQ_DE" "^Die DAQ.*Karte ist konfiguriert\.$"
+never_noise "German: Space on OK"
+
 # A save that fails: the plain reason and what to do, then the button; the path and the
 # system's words are on the screen and in the description, not read.
 start_program "start, a folder in the file's place" ""
