@@ -12,8 +12,8 @@ void announce(QWidget *window, QProgressBar *, const QString &text, bool)
     // speak. Each announcement is a new one, so each is a new focus; a later one is a child
     // of the one before it, which newer Orcas take for no reason to cut it short.
     QWidget *focus = window->focusWidget();
-    auto *words = new QWidget(
-        focus && focus->objectName() == QLatin1String("announcement") ? focus : window);
+    auto *words =
+        new QWidget(focus && focus->objectName() == QLatin1String("announcement") ? focus : window);
     words->setObjectName(QStringLiteral("announcement"));
     words->setAccessibleName(text);
     words->setFocusPolicy(Qt::TabFocus);
