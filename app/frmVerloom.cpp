@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -327,8 +328,10 @@ void frmVerloom::selectCard_Click()
         message.exec();
         // Back at OK, a screen reader names the window and OK again. The card it stores the
         // operator has just heard, so OK's description waits until the focus leaves OK. (The
-        // screen reader asks for it only once this handler has returned.)
-        selectCard->setAccessibleDescription(QString());
+        // screen reader asks for it only once this handler has returned.) Pressed from an
+        // option (Alt+O), the focus is back there, and OK keeps its description.
+        if (focusWidget() == selectCard)
+            selectCard->setAccessibleDescription(QString());
         // Without a window manager nobody hands the keyboard back to the window.
         activateWindow();
         return;
@@ -373,21 +376,30 @@ void frmVerloom::closeEvent(QCloseEvent *event)
         // The window stays until the program ends: a screen reader cuts short what it is
         // saying as the active window goes.
         event->ignore();
-        if (QAccessible::isActive()) {
-            // A blind operator hears that closing stored nothing. The words take the focus
-            // at once: a window manager's grab of the closing keys takes the window's
-            // activation away and back, and the screen reader, which stops speaking then,
-            // reads the focus again once it is back. Time for that, and to say them.
-            //: Spoken by a screen reader as the window is closed without OK.
-            const QString words = tr("Nothing was stored.");
-            announce(this, ProgressBarDAQ, words);
-            ModAPI::Pause(GrabPause + float(speakingSeconds(words)));
+        if (!QAccessible::isActive()) {
+            Q_EMIT closedWithoutSaving();
+            return;
         }
-        Q_EMIT closedWithoutSaving();
+        // Said after this handler has returned: while it runs, Qt would take a second close
+        // for granted and take the window away.
+        QTimer::singleShot(0, this, &frmVerloom::sayNothingStoredAndEnd);
         return;
     }
     // The choice is stored and the display runs to its end on time; until then the
     // window only leaves the screen, so nothing it updates is ever destroyed early.
     event->ignore();
     hide();
+}
+
+void frmVerloom::sayNothingStoredAndEnd()
+{
+    // A blind operator hears that closing stored nothing. The words take the focus at once:
+    // a window manager's grab of the closing keys takes the window's activation away and
+    // back, and the screen reader, which stops speaking then, reads the focus again once it
+    // is back. Time for that, and to say them.
+    //: Spoken by a screen reader as the window is closed without OK.
+    const QString words = tr("Nothing was stored.");
+    announce(this, ProgressBarDAQ, words);
+    ModAPI::Pause(GrabPause + float(speakingSeconds(words)));
+    Q_EMIT closedWithoutSaving();
 }

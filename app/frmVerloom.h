@@ -60,6 +60,8 @@ private:
     // -1, 1 or 0: where an arrow key moves the selection among the options.
     int arrowStep(const QKeyEvent &key) const;
     void moveSelection(int from, int step);
+    // With a screen reader: says that closing stored nothing, then ends the program.
+    void sayNothingStoredAndEnd();
 
     enum class State { Choosing, Closing, Configuring, Ended };
 

@@ -48,13 +48,6 @@ CONF
 speechd_pid=$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid
 at_exit "[ -f '$speechd_pid' ] && grep -q speech-dispatcher /proc/\$(cat '$speechd_pid')/cmdline 2>/dev/null && kill \$(cat '$speechd_pid')"
 
-SPOKEN=$WORK/orca.log
-# Orca writes its debug log through a buffer, except to a terminal: it gets one of its
-# own (script), which passes each line on to the log as it comes.
-script --quiet --flush --command "orca --replace --debug-file=/dev/tty --user-prefs='$WORK/orca-prefs'" \
-    "$SPOKEN" </dev/null >/dev/null 2>&1 &
-started $!
-
 # mark: where the voice's log stands now.
 mark() { wc -l <"$HEARD"; }
 # heard_since MARK: what the voice said since MARK, one utterance a line; one cut short
@@ -66,11 +59,19 @@ heard_since() {
         END { for (i = 1; i <= n; i++) print text[i] (done[id[i]] ? "" : " [cut]") }'
 }
 # tenths_since MARK: tenths of a second from the first word said since MARK to the end of
-# the last (or to where it was cut short).
+# the last one heard: where it was said to its end, or cut short by the next.
 tenths_since() {
     tail -n +"$(($1 + 1))" "$HEARD" | awk '
-        $1 == "said" { if (!first) first = $3; last = $3 + $4; if (prev && $3 < prevEnd) cut = 1; prev = 1; prevEnd = $3 + $4 }
-        END { printf "%d", first ? (last - first) * 10 + 0.5 : 0 }'
+        $1 == "said" { n++; id[n] = $2; at[n] = $3 }
+        $1 == "done" { done[$2] = $3 }
+        END {
+            last = at[1]
+            for (i = 1; i <= n; i++) {
+                end = (id[i] in done) ? done[id[i]] : (i < n ? at[i + 1] : at[i])
+                if (end > last) last = end
+            }
+            printf "%d", n ? (last - at[1]) * 10 + 0.5 : 0
+        }'
 }
 # await_speech MARK SECONDS: waits up to SECONDS for speech after MARK, then until the
 # voice has said all it was given and nothing new has come for 1.5 s (at most 60 s).
@@ -110,8 +111,8 @@ heard() {
     local name=$1 said
     shift
     said=$(heard_since "$since")
-    check "$name: heard in order: $*" yes "$(printf '%s\n' "$said" | awk -v patterns="$(printf '%s\n' "$@")" '
-        BEGIN { n = split(patterns, p, "\n"); i = 1 }
+    check "$name: heard in order: $*" yes "$(printf '%s\n' "$said" | PATTERNS="$(printf '%s\n' "$@")" awk '
+        BEGIN { n = split(ENVIRON["PATTERNS"], p, "\n"); i = 1 }
         i <= n && $0 ~ p[i] && $0 !~ /\[cut\]$/ { i++ }
         END { print (i > n) ? "yes" : "no" }')"
 }
@@ -181,7 +182,7 @@ heard "Down on the last option" "$NI_E" "^1 of 3"
 # (Debian 13's Orca reads the group's caption again on every arrow key: it finds the
 # group the same way for where-am-I and for a new option, and tells the two apart only by
 # a member-of relation, which Qt does not give.)
-[ "$ORCA_RELEASE" -lt 44 ] && never "Down: the group's caption is not read again" 'Ostrel DAQ Cards'
+[ "${ORCA_RELEASE:-0}" -lt 44 ] && never "Down: the group's caption is not read again" 'Ostrel DAQ Cards'
 press "Up on the first option" 4 Up
 heard "Up on the first option" "$NI_M" "^3 of 3"
 press "Up" 4 Up

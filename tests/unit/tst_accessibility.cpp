@@ -45,6 +45,7 @@ struct Heard {
     QAccessible::Event type;
     QString object;
     QVariant value;
+    QString description; // of what took the focus
 };
 QList<Heard> heard;
 
@@ -53,21 +54,35 @@ void record(QAccessibleEvent *event)
     QVariant value;
     if (event->type() == QAccessible::ValueChanged)
         value = static_cast<QAccessibleValueChangeEvent *>(event)->value();
-    if (event->type() == QAccessible::Focus && event->accessibleInterface())
+    QString description;
+    if (event->type() == QAccessible::Focus && event->accessibleInterface()) {
         value = event->accessibleInterface()->text(QAccessible::Name);
-    heard.append(
-        {event->type(), event->object() ? event->object()->objectName() : QString(), value});
+        description = event->accessibleInterface()->text(QAccessible::Description);
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        value = static_cast<QAccessibleAnnouncementEvent *>(event)->message();
+#endif
+    heard.append({event->type(), event->object() ? event->object()->objectName() : QString(), value,
+                  description});
 }
 
-// What a screen reader was told to say of its own, in order: on Windows notifications,
-// elsewhere the focus taken by the words themselves.
+// What a screen reader was told to say of its own, in order: on Windows the bar's
+// description as it takes the focus, and notifications; elsewhere the focus taken by the
+// words themselves.
 QStringList announcements()
 {
     QStringList said;
     for (const Heard &h : std::as_const(heard)) {
 #ifdef Q_OS_WIN
+        if (h.type == QAccessible::Focus && h.object == QLatin1String("ProgressBarDAQ"))
+            said << h.description;
         if (h.type == QAccessible::ValueChanged && h.value.typeId() == QMetaType::QString)
             said << h.value.toString();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (h.type == QAccessible::Announcement)
+            said << h.value.toString();
+#endif
 #else
         if (h.type == QAccessible::Focus && h.object == QLatin1String("announcement"))
             said << h.value.toString();
@@ -316,7 +331,8 @@ void AccessibilityTest::failedSaveHeardAsWarning()
 void AccessibilityTest::closingHeard()
 {
     // Closed before OK: a screen reader is told that nothing was stored while the window
-    // is still there, and the program ends once that can have been said.
+    // is still there, and the program ends once that can have been said. A second close
+    // meanwhile (an operator who heard nothing yet) takes nothing away.
     frmVerloom window(noFolder());
     QVERIFY(shownActive(window));
     QSignalSpy closed(&window, &frmVerloom::closedWithoutSaving);
@@ -325,7 +341,10 @@ void AccessibilityTest::closingHeard()
     QElapsedTimer clock;
     clock.start();
     window.close();
+    QTimer::singleShot(500, &window, [&] { window.close(); });
+    const bool ended = eventually([&] { return closed.count() > 0; }, 10000);
     QAccessible::installUpdateHandler(nullptr);
+    QVERIFY(ended);
     QCOMPARE(announcements(), QStringList(QStringLiteral("Nothing was stored.")));
     QCOMPARE(closed.count(), 1);
     QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
