@@ -40,6 +40,7 @@ private:
 double speakingSeconds(const QString &text);
 
 // The platform's half: how `text` reaches screen readers from `window` at once, and takes
-// the keyboard focus there. `bar` is the display's progress bar, which on some platforms
-// speaks for the window; `start` tells the display's first words from later ones.
+// the keyboard focus there; with no text, where the platform's announcements hold the
+// focus, it takes it to a place that says nothing. `bar` is the display's progress bar, which on
+// some platforms speaks for the window; `start` tells the display's first words from later ones.
 void announce(QWidget *window, QProgressBar *bar, const QString &text, bool start = false);

@@ -5,6 +5,8 @@
 
 void announce(QWidget *, QProgressBar *bar, const QString &text, bool start)
 {
+    if (text.isEmpty())
+        return; // a notification has nothing to hold the focus
     if (start) {
         // Narrator and NVDA read the bar as it takes the focus: its name, then this.
         bar->setAccessibleDescription(text);

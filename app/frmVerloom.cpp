@@ -380,8 +380,12 @@ void frmVerloom::closeEvent(QCloseEvent *event)
             Q_EMIT closedWithoutSaving();
             return;
         }
-        // Said after this handler has returned: while it runs, Qt would take a second close
-        // for granted and take the window away.
+        // The focus leaves OK at once for a place that says nothing, so that a screen reader
+        // does not read OK again as the window manager's grab of the closing keys takes the
+        // window's activation away and gives it back. The words follow once that is over,
+        // after this handler has returned: while it runs, Qt would take a second close for
+        // granted and take the window away.
+        announce(this, ProgressBarDAQ, QString());
         QTimer::singleShot(0, this, &frmVerloom::sayNothingStoredAndEnd);
         return;
     }
@@ -393,13 +397,12 @@ void frmVerloom::closeEvent(QCloseEvent *event)
 
 void frmVerloom::sayNothingStoredAndEnd()
 {
-    // A blind operator hears that closing stored nothing. The words take the focus at once:
-    // a window manager's grab of the closing keys takes the window's activation away and
-    // back, and the screen reader, which stops speaking then, reads the focus again once it
-    // is back. Time for that, and to say them.
+    // A blind operator hears that closing stored nothing, once the screen reader has heard
+    // the window come back from the grab, and then has the time to say it.
+    ModAPI::Pause(GrabPause);
     //: Spoken by a screen reader as the window is closed without OK.
     const QString words = tr("Nothing was stored.");
     announce(this, ProgressBarDAQ, words);
-    ModAPI::Pause(GrabPause + float(speakingSeconds(words)));
+    ModAPI::Pause(float(speakingSeconds(words)));
     Q_EMIT closedWithoutSaving();
 }

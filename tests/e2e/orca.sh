@@ -259,5 +259,7 @@ wait_app
 await_speech "$since" 0
 transcript "Alt+F4, to the end" "$since"
 heard "Alt+F4" "^Nothing was stored\.$"
+once "Alt+F4: said once" "^Nothing was stored"
+never "Alt+F4: OK and its card are not read again" 'Stores|button'
 check "Alt+F4: nothing stored" "1 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
 finish

@@ -84,7 +84,8 @@ QStringList announcements()
             said << h.value.toString();
 #endif
 #else
-        if (h.type == QAccessible::Focus && h.object == QLatin1String("announcement"))
+        if (h.type == QAccessible::Focus && h.object == QLatin1String("announcement") &&
+            !h.value.toString().isEmpty())
             said << h.value.toString();
 #endif
     }
