@@ -24,7 +24,7 @@ sleep 0.5
 expected='application|verloom|showing
   frame|Verloom|showing
     push button|OK|focused,showing
-    form|Ostrel DAQ Cards :|showing
+    panel|Ostrel DAQ Cards|showing
       radio button|NI - E Series Card (PCI-6034E)|showing
       radio button|Exacq A/D Cards (CM2110 / CM2210 / CM2220)|checked,showing
       radio button|NI - M Series Cards (PCI-6220 / PCI-6250)|showing
@@ -38,8 +38,11 @@ xdotool key space
 sleep 1
 during=$($READ 2>/dev/null)
 check "during the display, OK is not shown" "    push button|OK|" "$(echo "$during" | grep 'push button')"
-check "during the display, the bar is shown, named, focused, with a value" yes \
-    "$(echo "$during" | awk -F'value=' '/progress bar\|Configuring DAQ Card \.\.\.\|focused,showing/ && $2 > 0 && $2 <= 100 {print "yes"}')"
+check "during the display, the bar is shown, named, with a value" yes \
+    "$(echo "$during" | awk -F'value=' '/progress bar\|Configuring DAQ Card \.\.\.\|showing/ && $2 > 0 && $2 <= 100 {print "yes"}')"
+# The keyboard is on the display's words, which a screen reader reads as it gets there.
+check "during the display, the focus is on its words" "    filler|Storing and configuring Exacq A/D Cards (CM2110 / CM2210 / CM2220)|focused,showing" \
+    "$(echo "$during" | grep 'filler|Storing')"
 check "during the display, the percent label is read" yes \
     "$(echo "$during" | grep -q -E 'label\|[0-9]+  %  completed\|showing' && echo yes)"
 # Pressing the hidden OK through its action starts nothing again: the bar runs on.

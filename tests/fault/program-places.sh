@@ -10,7 +10,7 @@ mkdir -p "$dir"
 cp "$VERLOOM_BIN" "$dir/verloom"
 printf 'EXACQ\r\n' >"$dir/cardtype.txt"
 start_app "$dir"
-xdotool key Tab Up Up alt+o
+xdotool key Tab Up alt+o
 wait_app
 check "odd path: exit status" 0 "$APP_STATUS"
 check "odd path: stored beside the program" "N I \r \n" "$(bytes_of "$dir/cardtype.txt")"
