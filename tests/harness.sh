@@ -19,28 +19,62 @@ started() { STARTED+=("$1"); }
 # at_exit COMMAND: runs COMMAND (a string for eval) on exit.
 at_exit() { AT_EXIT=("$1" "${AT_EXIT[@]}"); }
 
-# Ends PID, and first the processes it started in turn (a bus launcher's bus), only while
-# PID is a child of this shell (or subshell): never a process that took over its number.
+# end_child PID: ends PID and every process it started in turn (a bus launcher's bus), and
+# where one of them leads a session of its own (started with setsid -w), every process of
+# that session too: a program that restarts itself in the background (KWin after a crash)
+# leaves the tree but not its session. Only while PID is a child of this shell (or
+# subshell), never a process that took over its number. Each gets SIGTERM and up to 5 s
+# to end cleanly (an X server removes its lock and socket), then SIGKILL.
 end_child() {
-    local ppid
-    ppid=$(awk '{print $4}' "/proc/$1/stat" 2>/dev/null)
+    local ppid tree=() left=() entry tries
+    ppid=$(proc_field "$1" 4)
     [ "$ppid" = "$BASHPID" ] || return 0
-    kill -STOP "$1" 2>/dev/null # it starts nothing more while its own are ended
-    end_descendants "$1"
-    kill -KILL "$1" 2>/dev/null
-    kill -CONT "$1" 2>/dev/null
+    kill -STOP "$1" 2>/dev/null # it starts nothing more while its own are listed
+    tree=("$1:$(proc_field "$1" 22)")
+    collect_tree "$1"
+    for entry in "${tree[@]}"; do
+        [ "$(proc_field "${entry%%:*}" 6)" = "${entry%%:*}" ] && collect_session "${entry%%:*}"
+    done
+    for entry in "${tree[@]}"; do kill -TERM "${entry%%:*}" 2>/dev/null; done
+    for entry in "${tree[@]}"; do kill -CONT "${entry%%:*}" 2>/dev/null; done
+    for tries in $(seq 50); do
+        left=()
+        for entry in "${tree[@]}"; do still_there "$entry" && left+=("$entry"); done
+        [ ${#left[@]} -eq 0 ] && break
+        sleep 0.1
+    done
+    for entry in "${left[@]}"; do still_there "$entry" && kill -KILL "${entry%%:*}" 2>/dev/null; done
     wait "$1" 2>/dev/null
     return 0
 }
-# Ends every process below PID, deepest first; PID itself is stopped, so none of them
-# can be replaced by another process in the meantime (they stay its children).
-end_descendants() {
+# proc_field PID N: field N of /proc/PID/stat (4 the parent, 6 the session, 22 the start
+# time), read past the command's name, which may hold spaces.
+proc_field() {
+    local stat fields
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+    read -ra fields <<<"${stat##*) }"
+    echo "${fields[$2 - 3]}"
+}
+# still_there PID:START: the process started then still runs (a zombie has ended).
+still_there() {
+    local pid=${1%%:*}
+    [ "$(proc_field "$pid" 22)" = "${1#*:}" ] && [ "$(proc_field "$pid" 3)" != Z ]
+}
+# collect_tree PID: adds every process below PID to tree, as PID:START.
+collect_tree() {
     local child
     for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
-        kill -STOP "$child" 2>/dev/null
-        end_descendants "$child"
-        kill -KILL "$child" 2>/dev/null
-        kill -CONT "$child" 2>/dev/null
+        tree+=("$child:$(proc_field "$child" 22)")
+        collect_tree "$child"
+    done
+}
+# collect_session SID: adds every process of the session SID to tree.
+collect_session() {
+    local stat pid
+    for stat in /proc/[0-9]*/stat; do
+        pid=${stat#/proc/}
+        pid=${pid%/stat}
+        [ "$(proc_field "$pid" 6)" = "$1" ] && tree+=("$pid:$(proc_field "$pid" 22)")
     done
 }
 
@@ -153,6 +187,21 @@ wait_app() {
     fi
 }
 
+# await_bytes FILE BYTES: waits (up to 10 s) until FILE holds BYTES (as bytes_of prints them).
+await_bytes() {
+    for _ in $(seq 100); do
+        [ "$(bytes_of "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+}
+# await_gone WINDOW: waits (up to 10 s) until WINDOW is no longer mapped.
+await_gone() {
+    for _ in $(seq 100); do
+        xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+        sleep 0.1
+    done
+}
+
 # frame WIN: "X Y WIDTH HEIGHT" of the window with its manager's frame around it.
 frame() {
     local x y w h l r t b
@@ -173,7 +222,19 @@ check_within() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+# finish: the tally; the exit status 1 where a check failed, else 77 (CTest's skip) where
+# one was skipped: a test that could not run all its rows has not passed.
 finish() {
     echo "$PASSED passed, $FAILED failed, $SKIPPED skipped"
-    [ "$FAILED" -eq 0 ]
+    [ "$FAILED" -eq 0 ] || return 1
+    [ "$SKIPPED" -eq 0 ] || return 77
+}
+
+# changes_the_machine WHAT: for a test that makes accounts, installs packages or mounts:
+# outside a throwaway root (scripts/stage-debian makes one) it is skipped, saying so.
+changes_the_machine() {
+    [ -e "$THROWAWAY_MARK" ] && return 0
+    skip "$1 changes the machine: it runs in a throwaway root only (scripts/stage-debian N)"
+    finish
+    exit
 }

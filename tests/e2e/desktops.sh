@@ -7,53 +7,58 @@ VERLOOM_BIN=$1
 . "$(dirname "$0")/../harness.sh"
 
 # start_desktop NAME SIZE: a fresh X server of SIZE with the window manager NAME ("none"
-# for none), ready once the manager has announced itself. A manager that ends or stays
-# silent for 15 s is started again, four times at most (in the Debian 13 root KWin 6 now
-# and then stays silent or ends in several starts running); then the test fails, saying
-# so and showing what it printed.
+# for none), ready once the manager has announced itself (_NET_SUPPORTING_WM_CHECK names
+# a window of its own, and it still runs). Each manager runs in a session of its own,
+# which stop_desktop ends whole: KWin restarts itself in the background after a crash,
+# and such a restart, left running, took the keyboard on the next desktop's X server of
+# the same number. A manager that ends, crashes or stays silent for 30 s fails the test,
+# showing what it printed.
 DESKTOP_PIDS=()
 WM_LOG=
 start_desktop() {
-    local dir attempt
+    local dir
     dir=$(mktemp -d "$WORK/x.XXXX")
     start_xvfb "$dir" "$2x24"
     DESKTOP_PIDS=("$XVFB_PID")
     # The pointer goes to the corner once the manager runs: moved before, it kept fluxbox
     # from finishing its start in about half the starts.
     [ "$1" = none ] && xdotool mousemove 0 0 && return 0
-    for attempt in 1 2 3 4 5; do
-        WM_LOG=$dir/wm.$attempt.log
-        case $1 in
-        openbox) openbox --sm-disable >"$WM_LOG" 2>&1 & ;;
-        icewm) icewm >"$WM_LOG" 2>&1 & ;;
-        # Without compositing (no OpenGL here), on a session bus of its own, and without
-        # the accessibility bridge, which nothing here reads and which would start a bus.
-        kwin_x11) NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 KWIN_COMPOSE=N dbus-run-session -- kwin_x11 >"$WM_LOG" 2>&1 & ;;
-        # A plain background: its wallpaper helper would otherwise open a message window.
-        fluxbox)
-            printf 'background: none\n' >"$dir/overlay"
-            printf 'session.styleOverlay: %s\n' "$dir/overlay" >"$dir/init"
-            fluxbox -rc "$dir/init" >"$WM_LOG" 2>&1 & ;;
-        esac
-        DESKTOP_PIDS[1]=$!
-        started "$!"
-        for _ in $(seq 150); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-            kill -0 "${DESKTOP_PIDS[1]}" 2>/dev/null || break
-            sleep 0.1
-        done
-        # Still running half a second after it announced itself: a manager that could
-        # not open the display ends within that time.
-        sleep 0.5
-        if kill -0 "${DESKTOP_PIDS[1]}" 2>/dev/null &&
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; then
-            xdotool mousemove 0 0
+    WM_LOG=$dir/wm.log
+    case $1 in
+    openbox) setsid -w openbox --sm-disable >"$WM_LOG" 2>&1 & ;;
+    icewm) setsid -w icewm >"$WM_LOG" 2>&1 & ;;
+    # Without compositing (no OpenGL here), on a session bus of its own, and without
+    # the accessibility bridge, which nothing here reads and which would start a bus.
+    kwin_x11) NO_AT_BRIDGE=1 QT_ACCESSIBILITY=0 KWIN_COMPOSE=N setsid -w dbus-run-session -- kwin_x11 >"$WM_LOG" 2>&1 & ;;
+    # A plain background: its wallpaper helper would otherwise open a message window.
+    fluxbox)
+        printf 'background: none\n' >"$dir/overlay"
+        printf 'session.styleOverlay: %s\n' "$dir/overlay" >"$dir/init"
+        setsid -w fluxbox -rc "$dir/init" >"$WM_LOG" 2>&1 & ;;
+    esac
+    DESKTOP_PIDS[1]=$!
+    started "$!"
+    if await_manager "${DESKTOP_PIDS[1]}" 300; then
+        xdotool mousemove 0 0
+        return 0
+    fi
+    fail "$1: the window manager did not start: $(tail -n 12 "$WM_LOG" | tr '\n' ' ')"
+    stop_desktop
+    return 1
+}
+# await_manager PID TENTHS: waits until a window manager announces itself on the X server
+# while PID runs; fails if PID ends or crashes first, or nothing is announced in time.
+await_manager() {
+    local check
+    for _ in $(seq "$2"); do
+        kill -0 "$1" 2>/dev/null && ! grep -q crashHandler "$WM_LOG" || return 1
+        check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+        # The window it names names itself too: the manager has set both, not just begun.
+        [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "$check" &&
             return 0
-        fi
-        echo "     $1 did not start (attempt $attempt), its last words: $(tail -n 12 "$WM_LOG" | tr '\n' ' ')"
-        end_child "${DESKTOP_PIDS[1]}"
+        sleep 0.1
     done
-    fail "$1: the window manager did not start: $(tail -n 3 "$dir/xvfb.log" | tr '\n' ' ')"
+    return 1
 }
 # desktop_running NAME: passes while the window manager still runs; otherwise fails,
 # showing what it printed.
@@ -64,21 +69,21 @@ desktop_running() {
         fail "$1: the window manager ended: $(tail -n 5 "$WM_LOG" | tr '\n' ' ')"
     fi
 }
-# await_focus WIN: waits (up to 5 s) until WIN has the keyboard, which the program takes
-# itself: a key pressed before then goes to whatever had it. Then once more after 0.3 s,
-# as a manager still settling a new window may move the keyboard once more; where it
-# never came, says where it is.
+# await_focus WIN: waits (up to 10 s) until WIN has the keyboard, which the program takes
+# itself (a key pressed before then goes to whatever had it) and, where a window manager
+# runs, until the manager names it the active window: then it has settled the new window
+# and moves the keyboard no more. Where the keyboard never came, says where it is and
+# whose window has it.
 await_focus() {
-    local round
-    for round in 1 2; do
-        [ "$round" = 2 ] && sleep 0.3
-        for _ in $(seq 50); do
-            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && continue 2
-            sleep 0.1
-        done
-        echo "     the keyboard is at $(xdotool getwindowfocus 2>/dev/null), not at $1"
-        return 0
+    local focus active
+    for _ in $(seq 100); do
+        focus=$(xdotool getwindowfocus 2>/dev/null)
+        active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+        [ "$focus" = "$1" ] && { [ ${#DESKTOP_PIDS[@]} -lt 2 ] || [ "$((active))" = "$1" ]; } && return 0
+        sleep 0.1
     done
+    echo "     the keyboard is at $focus, not at $1 (active: $active):" \
+        "$(xprop -id "$focus" WM_CLASS _NET_WM_PID WM_NAME 2>/dev/null | tr '\n' ' ')"
 }
 # await_frame WIN: waits (up to 5 s) until the window manager has framed WIN.
 await_frame() {
@@ -87,36 +92,44 @@ await_frame() {
         sleep 0.1
     done
 }
-# stop_desktop: ends the window manager, then the X server, which is asked first to end
-# cleanly (its lock file and socket gone before the next one starts).
-stop_desktop() {
-    [ ${#DESKTOP_PIDS[@]} -gt 1 ] && end_child "${DESKTOP_PIDS[1]}"
-    kill -TERM "$XVFB_PID" 2>/dev/null
+# await_map_state WIN STATE: waits (up to 5 s) until xwininfo says WIN is STATE; where the
+# manager ignores the request (icewm offers no minimize), that is the full 5 s.
+await_map_state() {
     for _ in $(seq 50); do
-        case $(awk '{print $3}' "/proc/$XVFB_PID/stat" 2>/dev/null) in Z | "") break ;; esac
+        [ "$(xwininfo -id "$1" 2>/dev/null | awk '/Map State/ {print $3}')" = "$2" ] && return 0
         sleep 0.1
     done
+}
+# settle: 1.5 s for a request the program undoes (a maximize, full screen): that the
+# window is back, and stays, after the manager and the program have both answered, is the
+# check; no event says the program will not answer again.
+settle() { sleep 1.5; }
+# stop_desktop: ends the window manager with its whole session, then the X server (its
+# lock file and socket gone before the next one starts).
+stop_desktop() {
+    [ ${#DESKTOP_PIDS[@]} -gt 1 ] && end_child "${DESKTOP_PIDS[1]}"
     end_child "$XVFB_PID"
     XVFB_PID=
+    DESKTOP_PIDS=()
 }
 
-# drag WIN DX DY: drags the window by its title bar, as an operator's hand does, in ten
-# steps; returns once the window has come to rest.
+# drag WIN DX DY: drags the window by its title bar in ten steps, at the pace of an
+# operator's hand (the pace is what is tested: a manager sees a person's drag, not a
+# jump); returns once the frame stands where the drag took it, or after 5 s where it
+# never gets there (the check after it then says where it is).
 drag() {
-    local x y w h step before now
+    local x y w h step target
     read -r x y w h <<<"$(frame "$1")"
+    target="$((x + $2)) $((y + $3)) $w $h"
     x=$((x + w / 3)) y=$((y + 6))
     xdotool mousemove "$x" "$y" sleep 0.3 mousedown 1 sleep 0.3
     for step in 1 2 3 4 5 6 7 8 9 10; do
         xdotool mousemove $((x + $2 * step / 10)) $((y + $3 * step / 10)) sleep 0.1
     done
     xdotool sleep 0.3 mouseup 1
-    before=
-    for _ in $(seq 30); do
-        sleep 0.2
-        now=$(frame "$1")
-        [ "$now" = "$before" ] && break
-        before=$now
+    for _ in $(seq 50); do
+        [ "$(frame "$1")" = "$target" ] && return 0
+        sleep 0.1
     done
 }
 
@@ -126,7 +139,7 @@ run() {
     DIR=$(new_install)
     "$DIR/verloom" >/dev/null 2>&1 &
     await_window $! unfocused
-    sleep 0.3
+    await_focus "$WIN"
     xdotool key --delay 80 "$@"
     wait_app
 }
@@ -137,7 +150,7 @@ for desktop in none openbox icewm kwin_x11; do
         skip "$desktop: not installed"
         continue
     fi
-    start_desktop "$desktop" 1280x1024
+    start_desktop "$desktop" 1280x1024 || continue
     for keys in space Return KP_Enter "Tab Up alt+o"; do
         expected="M N I \r \n"
         [ "$keys" = "Tab Up alt+o" ] && expected="E X A C Q \r \n"
@@ -148,7 +161,7 @@ for desktop in none openbox icewm kwin_x11; do
     dir=$(new_install)
     "$dir/verloom" >/dev/null 2>&1 &
     await_window $! unfocused
-    sleep 0.3
+    [ "$desktop" = none ] || await_frame "$WIN"
     check "$desktop: the frame's corner at 6000, 4000 twips" "400 267" "$(frame "$WIN" | cut -d' ' -f1,2)"
     # A close box and a resizable border, nothing more: Motif functions move, resize and
     # close; decorations border, resize handles, title and menu. (openbox and KWin offer
@@ -161,7 +174,7 @@ for desktop in none openbox icewm kwin_x11; do
         # The operator's hand, on a fresh desktop: a drag the moment the window appears
         # (once framed) stands, and so does a second one a little later.
         stop_desktop
-        start_desktop "$desktop" 1280x1024
+        start_desktop "$desktop" 1280x1024 || continue
         dir=$(new_install)
         "$dir/verloom" >/dev/null 2>&1 &
         await_window $! unfocused
@@ -169,7 +182,6 @@ for desktop in none openbox icewm kwin_x11; do
         drag "$WIN" -250 -150
         check "$desktop: dragged as it appears, it stays" "150 117" "$(frame "$WIN" | cut -d' ' -f1,2)"
         drag "$WIN" 300 200
-        sleep 1
         before=$(frame "$WIN")
         check "$desktop: dragged again, it stays" "450 317" "$(echo "$before" | cut -d' ' -f1,2)"
         # A minimize stands, where the desktop offers one: icewm honours the window's
@@ -177,19 +189,20 @@ for desktop in none openbox icewm kwin_x11; do
         minimized=IsUnMapped
         [ "$desktop" = icewm ] && minimized=IsViewable
         xdotool windowminimize "$WIN"
-        sleep 1
+        await_map_state "$WIN" $minimized
         check "$desktop: a minimize stands" $minimized "$(xwininfo -id "$WIN" | awk '/Map State/ {print $3}')"
         wmctrl -i -a "$WIN"
-        sleep 1
+        await_map_state "$WIN" IsViewable
+        for _ in $(seq 50); do [ "$(frame "$WIN")" = "$before" ] && break; sleep 0.1; done
         check "$desktop: ... brought back, where it was" "IsViewable $before" \
             "$(xwininfo -id "$WIN" | awk '/Map State/ {print $3}') $(frame "$WIN")"
         # A maximize or full screen returns to where the operator left the window.
         wmctrl -i -r "$WIN" -b add,maximized_vert,maximized_horz
-        sleep 1.5
+        settle
         check "$desktop: a maximize request undone, back where it was" "$before" "$(frame "$WIN")"
         check "$desktop: ... and not maximized" "" "$(xprop -id "$WIN" _NET_WM_STATE | grep -o MAXIMIZED)"
         wmctrl -i -r "$WIN" -b add,fullscreen
-        sleep 1.5
+        settle
         check "$desktop: a full-screen request undone, back where it was" "$before" "$(frame "$WIN")"
         # Dragged partly past the screen's edge, it stays there too.
         drag "$WIN" 650 583
@@ -208,10 +221,11 @@ for desktop in none openbox icewm kwin_x11; do
     # on the screen, where it appeared: it never moves by itself once it can be seen.
     [ "$desktop" = icewm ] || [ "$desktop" = kwin_x11 ] && continue
     for screen in 1280x1024 1024x768; do
-        start_desktop "$desktop" "$screen"
+        start_desktop "$desktop" "$screen" || continue
         dir=$(new_install)
         LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= QT_SCALE_FACTOR=2 "$dir/verloom" >/dev/null 2>&1 &
         await_window $! unfocused
+        # Where it is, ten times a second for 1.5 s: that it does not move is the check.
         places=$(for _ in $(seq 15); do window_geometry "$WIN" | cut -d' ' -f1,2; sleep 0.1; done | uniq)
         check "$desktop, $screen at scale 2, German: seen in one place only" 1 \
             "$([ "$(echo "$places" | wc -l)" = 1 ] && echo 1 || echo "at $places" | tr '\n' ';')"
@@ -232,11 +246,11 @@ if ! command -v fluxbox >/dev/null; then
     skip "fluxbox: not installed"
 else
     for scale in 1.25 1.5 2; do
-        start_desktop fluxbox 1280x1024
+        start_desktop fluxbox 1280x1024 || continue
         dir=$(new_install)
         QT_SCALE_FACTOR=$scale "$dir/verloom" >/dev/null 2>&1 &
         await_window $! unfocused
-        sleep 0.5
+        await_frame "$WIN"
         read -r x y w h <<<"$(frame "$WIN")"
         check "fluxbox at scale $scale: its size, wholly on the screen" yes \
             "$([ "$w" -lt 1280 ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 1024 ] && echo yes || echo "no: $x $y $w $h")"
@@ -269,9 +283,15 @@ else
         else env "$@" "$dir/verloom" >/dev/null 2>&1 & fi
         pid=$!
         started "$pid"
-        for _ in $(seq 50); do xwininfo -root -tree 2>/dev/null | grep -q '"Verloom": ("verloom"' && break; sleep 0.1; done
-        sleep 0.5
-        plugin=$(grep -o 'libq[a-z-]*\.so' "/proc/$pid/maps" 2>/dev/null | grep -E 'libqxcb|libqwayland' | sort -u | tr '\n' ' ')
+        # Up once the platform plug-in is loaded and, on X11, its window is mapped.
+        for _ in $(seq 100); do
+            plugin=$(grep -o 'libq[a-z-]*\.so' "/proc/$pid/maps" 2>/dev/null | grep -E 'libqxcb|libqwayland' | sort -u | tr '\n' ' ')
+            case $plugin in
+            *libqwayland*) break ;;
+            *libqxcb*) xwininfo -root -tree 2>/dev/null | grep -q '"Verloom": ("verloom"' && break ;;
+            esac
+            sleep 0.1
+        done
         windows=$(xwininfo -root -tree 2>/dev/null | grep -c '"Verloom": ("verloom"')
         win=$(xwininfo -root -tree 2>/dev/null | awk '/"Verloom": \("verloom"/ {print $1; exit}')
         echo "$plugin$windows$([ -n "$win" ] && asked_for "$win")"
@@ -302,7 +322,7 @@ else
     dir=$(new_install)
     QT_SCALE_FACTOR=2 "$dir/verloom" >/dev/null 2>&1 &
     await_window $! unfocused
-    sleep 1.5 # the frame is measured within the first second
+    sleep 1.5 # the program measures its frame within the first second: after that, it stands
     win=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Verloom$' | tail -n 1)
     parent=$(xwininfo -id "$win" -tree | awk '/Parent window id/ {print $4}')
     read -r x y w h <<<"$(window_geometry "$parent")"
