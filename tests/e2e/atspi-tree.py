@@ -57,7 +57,7 @@ def press(app):
         find(app, pyatspi.ROLE_PUSH_BUTTON).queryAction().doAction(0)
     except Exception as error:  # a refused press is as good as one that does nothing
         print("press refused: %s" % error, file=sys.stderr)
-    time.sleep(0.3)
+    time.sleep(0.3)  # that the bar runs on, not from 0 again, for this long is the check
     print("%g %g" % (before, bar.queryValue().currentValue))
 
 

@@ -20,7 +20,6 @@ READ="timeout 30 /usr/bin/python3 $(dirname "$0")/atspi-tree.py"
 dir=$(new_install)
 printf 'EXACQ\r\n' >"$dir/cardtype.txt"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_app "$dir"
-sleep 0.5
 expected='application|verloom|showing
   frame|Verloom|showing
     push button|OK|focused,showing
@@ -31,12 +30,22 @@ expected='application|verloom|showing
     progress bar|Configuring DAQ Card ...| value=0
     label|Configuring DAQ Card ...|
     label|Label1|'
-check "the window as a screen reader reads it" "$expected" "$($READ 2>/dev/null)"
+# read_until PATTERN...: the tree, read again (up to 10 s) until each PATTERN (grep -E)
+# matches a line: the program's tree reaches the bus a moment after its window is mapped.
+read_until() {
+    local tree pattern
+    for _ in $(seq 20); do
+        tree=$($READ 2>/dev/null)
+        for pattern in "$@"; do echo "$tree" | grep -q -E -- "$pattern" || continue 2; done
+        break
+    done
+    echo "$tree"
+}
+check "the window as a screen reader reads it" "$expected" "$(read_until 'push button\|OK\|focused,showing' '^    label\|Label1\|')"
 
 # During the display: OK gone, the bar and its labels there, the bar's value moving.
 xdotool key space
-sleep 1
-during=$($READ 2>/dev/null)
+during=$(read_until 'progress bar\|Configuring DAQ Card \.\.\.\|showing value=[1-9]' 'filler\|Storing.*\|focused,showing')
 check "during the display, OK is not shown" "    push button|OK|" "$(echo "$during" | grep 'push button')"
 check "during the display, the bar is shown, named, with a value" yes \
     "$(echo "$during" | awk -F'value=' '/progress bar\|Configuring DAQ Card \.\.\.\|showing/ && $2 > 0 && $2 <= 100 {print "yes"}')"

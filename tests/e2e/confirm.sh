@@ -59,9 +59,10 @@ printf 'NI\r\n' >"$dir/cardtype.txt"
 start_app "$dir"
 started=$(date +%s%N)
 xdotool key --delay 80 Tab Down alt+o
-sleep 0.7
+# The display runs once the choice is stored.
+await_bytes "$dir/cardtype.txt" "E X A C Q \r \n"
 "$XPROBE" close "$WIN"
-sleep 0.2
+for _ in $(seq 10); do xwininfo -id "$WIN" 2>/dev/null | grep -q IsUnMapped && break; sleep 0.1; done
 check "closing during the display unmaps the window" "IsUnMapped" \
     "$(xwininfo -id "$WIN" 2>/dev/null | awk '/Map State/ {print $3}')"
 check "the program is still running" yes "$(kill -0 "$APP_PID" 2>/dev/null && echo yes)"
@@ -80,12 +81,12 @@ xdotool key space
 message=$(await_other_window "$APP_PID" "$WIN")
 check "a failed save shows a message" yes "$([ -n "$message" ] && echo yes)"
 if [ -n "$message" ] && [ -n "${VERLOOM_SHOTS:-}" ]; then
-    sleep 0.3
+    sleep 0.3 # painted, for the picture
     import -window root "$VERLOOM_SHOTS/failed-save.png"
 fi
 xdotool windowfocus --sync "$message" 2>/dev/null
 xdotool key Return
-sleep 0.5
+await_gone "$message"
 check "the message goes with Return, the window stays" "yes" \
     "$(kill -0 "$APP_PID" 2>/dev/null && xwininfo -id "$WIN" | grep -q IsViewable && echo yes)"
 # The window has the keyboard back, also with no window manager to hand it over: Space
@@ -93,7 +94,7 @@ check "the message goes with Return, the window stays" "yes" \
 xdotool key space
 again=$(await_other_window "$APP_PID" "$WIN")
 check "after the message, the keyboard is the window's again" yes "$([ -n "$again" ] && echo yes)"
-[ -n "$again" ] && xdotool windowfocus --sync "$again" 2>/dev/null && xdotool key Return && sleep 0.3
+[ -n "$again" ] && xdotool windowfocus --sync "$again" 2>/dev/null && xdotool key Return && await_gone "$again"
 "$XPROBE" close "$WIN"
 wait_app
 check "closed after the failure: exit status" 1 "$APP_STATUS"

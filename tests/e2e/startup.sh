@@ -29,7 +29,6 @@ wait_app
 for factor in 1.5 2; do
     dir=$(new_install)
     QT_SCALE_FACTOR=$factor start_app "$dir"
-    sleep 1
     read -r x y w h <<<"$(window_geometry "$WIN")"
     near() { awk -v a="$1" -v b="$2" 'BEGIN {d = a - b; print (d <= 1.5 && d >= -1.5) ? "yes" : "no: " a " for " b}'; }
     check "scale $factor: corner x at 6000 twips, or flush with the right edge" yes \
@@ -48,7 +47,7 @@ for start in absent NI; do
     before=$(bytes_of "$dir/cardtype.txt")
     start_app "$dir"
     xdotool key Escape
-    sleep 0.3
+    sleep 0.3 # that Esc changes nothing for this long is the check
     check "file $start: Esc leaves the window open" "yes" "$(kill -0 "$APP_PID" 2>/dev/null && echo yes)"
     "$XPROBE" close "$WIN"
     wait_app

@@ -28,7 +28,7 @@ done
 
 start_x
 # Under a window manager, which frames Wine's windows as it frames any.
-openbox --sm-disable >/dev/null 2>&1 &
+setsid -w openbox --sm-disable >/dev/null 2>&1 &
 started $!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 # A Wine of its own, asked for nothing from the network (no Mono, no Gecko).
@@ -44,9 +44,16 @@ start() {
     APP_PID=$!
     started "$APP_PID"
     WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^Verloom$' | head -n 1)
-    sleep 0.5
-    [ -n "$WIN" ] && xdotool windowfocus --sync "$WIN" 2>/dev/null
+    [ -n "$WIN" ] && give_keyboard "$WIN"
     return 0
+}
+# give_keyboard WIN: gives WIN the keyboard, and waits (up to 10 s) until it has it.
+give_keyboard() {
+    for _ in $(seq 100); do
+        timeout 1 xdotool windowfocus --sync "$1" 2>/dev/null
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.1
+    done
 }
 windows() { xdotool search --onlyvisible --name '^Verloom$' 2>/dev/null | wc -l; }
 
@@ -61,7 +68,7 @@ check "its corner at 6000, 4000 twips (the client below Wine's caption)" "400 29
 # Space on the focused OK: the choice stored beside the executable, the display, the end.
 started_ms=$(now_ms)
 xdotool key space
-sleep 1
+sleep 1 # a second into the display: still running, in its one window, is the check
 check "the display runs" 1 "$(windows)"
 wait_app 20
 took=$(($(now_ms) - started_ms))
@@ -117,8 +124,8 @@ for _ in $(seq 50); do [ "$(windows)" -ge 2 ] && break; sleep 0.1; done
 check "a failed save shows a message" 2 "$(windows)"
 [ -n "${VERLOOM_SHOTS:-}" ] && import -window root "$VERLOOM_SHOTS/windows-failed-save.png"
 xdotool key Return
-sleep 0.5
-xdotool windowfocus --sync "$WIN" 2>/dev/null
+for _ in $(seq 50); do [ "$(windows)" -le 1 ] && break; sleep 0.1; done
+give_keyboard "$WIN"
 xdotool key alt+F4
 wait_app 20
 check "closed after the failure: status 1, the folder left" "1 yes" "$APP_STATUS $([ -d "$FOLDER/cardtype.txt" ] && echo yes)"
