@@ -6,16 +6,30 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Qt's translation tools (lupdate, lrelease) compile the catalogues into the program; the
 # program asks the X server itself (libxcb) whether a window manager runs.
 BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev fonts-dejavu-core qt6-tools-dev qt6-l10n-tools"
+# What the unit tests need beyond the build: Qt's own catalogues and a font for Chinese,
+# Japanese and Korean (the window is tested in every shipped language), and the tools that
+# set a file's attributes and access lists.
+UNIT_PACKAGES="qt6-translations-l10n fonts-wqy-microhei acl e2fsprogs"
+# The one clang-format that checks the sources' format, wherever it is checked: Debian 12's.
+FORMAT_VERSION=14
+FORMAT_PACKAGES=clang-format-$FORMAT_VERSION
 # Packing the .deb: CPack's dpkg tools, and po2debconf for the debconf question.
 PACKAGE_PACKAGES="dpkg-dev file po-debconf"
-# Qt's own catalogues and a font for Chinese, Japanese and Korean: the window is tested in
-# every shipped language.
-TEST_PACKAGES="$PACKAGE_PACKAGES qt6-translations-l10n fonts-wqy-microhei clang clang-format acl lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace e2fsprogs util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher fluxbox kwin-x11 kwin-style-breeze adduser passwd"
+# The end-to-end, fault and system tests: desktops, a screen reader, lintian, accounts.
+TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES clang lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher fluxbox kwin-x11 kwin-style-breeze adduser passwd"
 # The Windows build (MinGW-w64 and the Qt it makes, with Qt's own catalogues of the same
 # release built in), its installer (wixl, msitools, signed with osslsigncode) and their
 # tests under Wine; the Debian 13 root.
 WINDOWS_PACKAGES="qt6-translations-l10n g++-mingw-w64-x86-64-posix wine64 fonts-wine curl xz-utils wixl msitools osslsigncode openssl"
 ROOT_PACKAGES="mmdebstrap iproute2 util-linux"
+
+# The Debian releases the suite serves, each as NUMBER:CODENAME: each has a throwaway root
+# (scripts/stage-debian NUMBER), where the tests that change a machine run.
+DEBIAN_RELEASES="12:bookworm 13:trixie"
+# The cache outside the clone: the Debian roots and the Qt for Windows, made once.
+CACHE=${VERLOOM_CACHE:-/var/cache/verloom}
+# Inside a throwaway root this file exists: the tests that change a machine run only there.
+THROWAWAY_MARK=/.verloom-throwaway-root
 
 # need_packages PKG...: installs the packages that are not installed yet (as root with
 # apt-get); otherwise prints the command that would and stops.
@@ -37,22 +51,21 @@ need_packages() {
         exit 1
 }
 
+# codename NUMBER: the codename of the Debian release NUMBER, or nothing.
+codename() {
+    local release
+    for release in $DEBIAN_RELEASES; do [ "${release%%:*}" = "$1" ] && echo "${release#*:}"; done
+    return 0
+}
+# host_release: the Debian release this machine runs (its number), or nothing.
+host_release() { (. /etc/os-release 2>/dev/null && [ "${ID:-}" = debian ] && echo "${VERSION_ID:-}"); }
+
 # build DIR [CMAKE ARGS...]: configures and builds the project in DIR.
 build() {
     local dir=$1
     shift
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || exit 1
     cmake --build "$dir" || exit 1
-}
-
-# check_format: fails, naming the files, when a C++ source differs from .clang-format.
-check_format() {
-    local files
-    files=$(cd "$ROOT" && git ls-files '*.cpp' '*.h' 2>/dev/null || find app store tests -name '*.cpp' -o -name '*.h')
-    (cd "$ROOT" && clang-format --dry-run --Werror $files) || {
-        echo "These sources differ from .clang-format; run: clang-format -i FILE..." >&2
-        exit 1
-    }
 }
 
 # start_xvfb DIR WxHxD: starts Xvfb on a free display number (its FIFO and log in DIR),

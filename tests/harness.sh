@@ -21,30 +21,44 @@ at_exit() { AT_EXIT=("$1" "${AT_EXIT[@]}"); }
 
 # end_child PID: ends PID and every process it started in turn (a bus launcher's bus), and
 # where one of them leads a session of its own (started with setsid -w), every process of
-# that session too: a program that restarts itself in the background (KWin after a crash)
-# leaves the tree but not its session. Only while PID is a child of this shell (or
-# subshell), never a process that took over its number. Each gets SIGTERM and up to 5 s
-# to end cleanly (an X server removes its lock and socket), then SIGKILL.
+# that session too, until the session is empty: a program that restarts itself in the
+# background as it ends (KWin after a crash) leaves the tree but not its session. Only
+# while PID is a child of this shell (or subshell), never a process that took over its
+# number. Each gets SIGTERM and up to 5 s to end cleanly (an X server removes its lock and
+# socket), then SIGKILL.
 end_child() {
-    local ppid tree=() left=() entry tries
+    local ppid tree=() sessions=() entry round
     ppid=$(proc_field "$1" 4)
     [ "$ppid" = "$BASHPID" ] || return 0
     kill -STOP "$1" 2>/dev/null # it starts nothing more while its own are listed
     tree=("$1:$(proc_field "$1" 22)")
     collect_tree "$1"
     for entry in "${tree[@]}"; do
-        [ "$(proc_field "${entry%%:*}" 6)" = "${entry%%:*}" ] && collect_session "${entry%%:*}"
+        [ "$(proc_field "${entry%%:*}" 6)" = "${entry%%:*}" ] && sessions+=("${entry%%:*}")
     done
+    for round in 1 2 3; do
+        for entry in ${sessions[@]+"${sessions[@]}"}; do collect_session "$entry"; done
+        end_listed
+        [ ${#sessions[@]} -eq 0 ] && break
+        tree=()
+        for entry in "${sessions[@]}"; do collect_session "$entry"; done
+        [ ${#tree[@]} -eq 0 ] && break
+    done
+    wait "$1" 2>/dev/null
+    return 0
+}
+# end_listed: sends SIGTERM to every process in tree, gives them up to 5 s, then SIGKILL.
+end_listed() {
+    local entry left=()
     for entry in "${tree[@]}"; do kill -TERM "${entry%%:*}" 2>/dev/null; done
     for entry in "${tree[@]}"; do kill -CONT "${entry%%:*}" 2>/dev/null; done
-    for tries in $(seq 50); do
+    for _ in $(seq 50); do
         left=()
         for entry in "${tree[@]}"; do still_there "$entry" && left+=("$entry"); done
-        [ ${#left[@]} -eq 0 ] && break
+        [ ${#left[@]} -eq 0 ] && return 0
         sleep 0.1
     done
     for entry in "${left[@]}"; do still_there "$entry" && kill -KILL "${entry%%:*}" 2>/dev/null; done
-    wait "$1" 2>/dev/null
     return 0
 }
 # proc_field PID N: field N of /proc/PID/stat (4 the parent, 6 the session, 22 the start

@@ -5,6 +5,7 @@
 #   debian-package.sh [DEB]   with DEB, a package built elsewhere is installed and used
 #   instead; with $VERLOOM_DEB (scripts/package deb), that package is checked and used
 . "$(dirname "$0")/../harness.sh"
+changes_the_machine "The package test"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null || ! command -v lintian >/dev/null ||
     ! command -v dpkg-shlibdeps >/dev/null; then
@@ -55,6 +56,8 @@ else
     fi
     pass "cpack -G DEB builds $(basename "$deb")"
 fi
+check "the package's version is the Debian changelog's newest" \
+    "$(sed -n '1s/^verloom (\([^)]*\)).*/\1/p' "$ROOT/packaging/debian/changelog")" "$(dpkg-deb -f "$deb" Version)"
 if [ -z "${1:-}" ]; then
     dpkg-deb -c "$deb" >"$WORK/contents"
     echo "     contents:"
@@ -63,7 +66,8 @@ if [ -z "${1:-}" ]; then
     check "no folder the builder's umask left group-writable" "" "$(awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" {print}' "$WORK/contents")"
     check "/opt as every system has it" "drwxr-xr-x root/root" "$(awk '$6 == "./opt/" {print $1, $2}' "$WORK/contents")"
 
-    lintian --display-info --tag-display-limit 0 "$deb" >"$WORK/lintian" 2>&1
+    # In a temporary folder of its own: lintian leaves files in TMPDIR.
+    TMPDIR=$WORK lintian --display-info --tag-display-limit 0 "$deb" >"$WORK/lintian" 2>&1
     echo "     lintian:"
     sed 's/^/       /' "$WORK/lintian"
     check "lintian: no errors" "" "$(grep '^E:' "$WORK/lintian")"

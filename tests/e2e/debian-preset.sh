@@ -8,6 +8,7 @@
 CARDTOOL=$1
 deb=${2:-${VERLOOM_DEB:-}}
 . "$(dirname "$0")/../harness.sh"
+changes_the_machine "The debconf preset test"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v debconf-set-selections >/dev/null || [ -z "$deb" ]; then
     skip "preset: needs root, debconf and a package (VERLOOM_DEB; scripts/package deb makes it)"

@@ -42,7 +42,7 @@ start_desktop() {
         xdotool mousemove 0 0
         return 0
     fi
-    fail "$1: the window manager did not start: $(tail -n 12 "$WM_LOG" | tr '\n' ' ')"
+    fail "$1: the window manager did not start: $(tail -n 12 "$WM_LOG" | tr '\n' ' '); the X server ($DISPLAY, $(kill -0 "$XVFB_PID" 2>/dev/null && echo running || echo ended)): $(tail -n 5 "$dir/xvfb.log" | tr '\n' ' ')"
     stop_desktop
     return 1
 }

@@ -5,6 +5,16 @@
 # voice says and when, not what Orca sends: Orca sends in a moment what takes seconds to
 # say, and cuts it short when something new comes.
 VERLOOM_BIN=$1
+# In a process namespace of its own where one can be had: Orca will not start beside
+# another Orca of the same user anywhere on the machine (a developer's own screen reader),
+# and this one then sees none and ends none.
+if [ -z "${VERLOOM_PRIVATE_PIDS:-}" ]; then
+    export VERLOOM_PRIVATE_PIDS=1
+    for flags in "--pid --fork --mount-proc" "--user --map-root-user --pid --fork --mount-proc"; do
+        # shellcheck disable=SC2086
+        unshare $flags true 2>/dev/null && exec unshare $flags bash "$0" "$@"
+    done
+fi
 # On a private session bus of its own, entered before the harness makes its work folder
 # (which it removes when this shell ends).
 if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
@@ -14,6 +24,11 @@ fi
 if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! command -v orca >/dev/null ||
     ! command -v speech-dispatcher >/dev/null; then
     skip "Orca: dbus-run-session, orca or speech-dispatcher is not installed"
+    finish
+    exit
+fi
+if pgrep -u "$(id -u)" -x orca >/dev/null; then
+    skip "Orca: another Orca of this user runs, and no process namespace could be had"
     finish
     exit
 fi
@@ -134,7 +149,7 @@ SPOKEN=$WORK/orca.log
 # Orca writes its debug log through a buffer, except to a terminal: it gets one of its
 # own (script), which passes each line on to the log as it comes. (What it sent, to look
 # into a failure; what counts is what the voice said.)
-script --quiet --flush --command "orca --replace --debug-file=/dev/tty --user-prefs='$WORK/orca-prefs'" \
+script --quiet --flush --command "orca --debug-file=/dev/tty --user-prefs='$WORK/orca-prefs'" \
     "$SPOKEN" </dev/null >/dev/null 2>&1 &
 started $!
 since=0
@@ -250,9 +265,9 @@ within_seconds "message dismissed" 4
 end_child "$APP_PID"
 
 # Closed with Alt+F4 under a window manager: that nothing was stored, heard to the end.
-openbox --sm-disable >/dev/null 2>&1 &
+setsid -w openbox --sm-disable >/dev/null 2>&1 &
 started $!
-sleep 1
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 start_program "start under openbox" EXACQ
 press "Alt+F4" 4 alt+F4
 wait_app

@@ -5,6 +5,7 @@
 # Makes its own accounts and group and removes them again.
 CARDTOOL=$1 VERLOOM_BIN=$2 INTRUDER=$3
 . "$(dirname "$0")/../harness.sh"
+changes_the_machine "The accounts suite"
 
 if ! command -v useradd >/dev/null || ! setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null ||
     [ "$(id -u)" -ne 0 ]; then

@@ -3,6 +3,7 @@
 # it when interrupted, too: HUP, INT or TERM in the middle of their work.
 CARDTOOL=$1 VERLOOM_BIN=$2 INTRUDER=$3
 . "$(dirname "$0")/../harness.sh"
+changes_the_machine "The interrupted harnesses"
 [ "$(id -u)" -eq 0 ] || { skip "interrupted harnesses: needs root"; finish; exit; }
 
 # interrupt SIGNAL READY SCRIPT ARGS...: starts SCRIPT, waits until the command READY

@@ -2,6 +2,7 @@
 # The real program where it may be installed and started, and with faults around it.
 VERLOOM_BIN=$1 XPROBE=$2
 . "$(dirname "$0")/../harness.sh"
+changes_the_machine "The program in odd places (loop devices, mounts)"
 start_x
 
 # A folder whose path has blanks and letters beyond ASCII.

@@ -3,6 +3,7 @@
 # holds exactly its old bytes or exactly the new line, and every failure is reported.
 CARDTOOL=$1
 . "$(dirname "$0")/../harness.sh"
+changes_the_machine "The store under mounted faults"
 
 OLD=$'EXACQ\r\n'
 OLD_BYTES="E X A C Q \r \n"
