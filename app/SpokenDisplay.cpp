@@ -24,7 +24,14 @@ SpokenDisplay::~SpokenDisplay()
 
 double speakingSeconds(const QString &text)
 {
-    return 0.2 + double(text.size()) / 15;
+    // espeak-ng, the voice Orca and NVDA speak with unless told otherwise, speaks 175 words
+    // a minute by default (espeak-ng(1), its -s option). Words counted as reading rates
+    // count them, five characters each; and half a second for the voice to begin and to
+    // end the sentence.
+    constexpr double WordsPerMinute = 175;
+    constexpr double CharactersPerWord = 5;
+    constexpr double BeginAndEnd = 0.5;
+    return BeginAndEnd + double(text.size()) / (WordsPerMinute * CharactersPerWord / 60);
 }
 
 void SpokenDisplay::announceStart(const QString &text)

@@ -35,8 +35,8 @@ private:
     QAccessible::UpdateHandler previous;
 };
 
-// How long a voice at a screen reader's usual pace, about 175 words a minute, takes to
-// say `text`.
+// How long a screen reader's voice at its usual pace, 175 words a minute, takes to say
+// `text`.
 double speakingSeconds(const QString &text);
 
 // The platform's half: how `text` reaches screen readers from `window` at once, and takes

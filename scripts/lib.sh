@@ -16,7 +16,7 @@ FORMAT_PACKAGES=clang-format-$FORMAT_VERSION
 # Packing the .deb: CPack's dpkg tools, and po2debconf for the debconf question.
 PACKAGE_PACKAGES="dpkg-dev file po-debconf"
 # The end-to-end, fault and system tests: desktops, a screen reader, lintian, accounts.
-TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES clang lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher fluxbox kwin-x11 kwin-style-breeze adduser passwd"
+TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES clang lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher espeak-ng fluxbox kwin-x11 kwin-style-breeze adduser passwd"
 # The Windows build (MinGW-w64 and the Qt it makes, with Qt's own catalogues of the same
 # release built in), its installer (wixl, msitools, signed with osslsigncode) and their
 # tests under Wine; the Debian 13 root.
@@ -69,7 +69,7 @@ build() {
 }
 
 # start_xvfb DIR WxHxD: starts Xvfb on a free display number (its FIFO and log in DIR),
-# exports DISPLAY and sets XVFB_PID.
+# exports DISPLAY and sets XVFB_PID once it answers a client.
 start_xvfb() {
     local fifo=$1/displayfd number
     mkfifo "$fifo"
@@ -77,6 +77,9 @@ start_xvfb() {
     XVFB_PID=$!
     read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; cat "$1/xvfb.log" >&2; exit 1; }
     export DISPLAY=:$number
+    # Up once it answers a client, not merely once it has named its display.
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "Xvfb at $DISPLAY answers no client: $(tail -n 5 "$1/xvfb.log" | tr '\n' ' ')" >&2
 }
 
 # window_geometry WINDOW: prints "X Y WIDTH HEIGHT" of a window on the screen.

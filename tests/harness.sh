@@ -58,7 +58,11 @@ end_listed() {
         [ ${#left[@]} -eq 0 ] && return 0
         sleep 0.1
     done
-    for entry in "${left[@]}"; do still_there "$entry" && kill -KILL "${entry%%:*}" 2>/dev/null; done
+    for entry in "${left[@]}"; do
+        still_there "$entry" || continue
+        echo "     $(tr '\0' ' ' <"/proc/${entry%%:*}/cmdline" 2>/dev/null)(${entry%%:*}) did not end within 5 s of SIGTERM: SIGKILL" >&2
+        kill -KILL "${entry%%:*}" 2>/dev/null
+    done
     return 0
 }
 # proc_field PID N: field N of /proc/PID/stat (4 the parent, 6 the session, 22 the start

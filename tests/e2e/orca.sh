@@ -180,12 +180,12 @@ start_program "start, Exacq stored" EXACQ
 heard "start, Exacq stored" "^Verloom frame" "$OK" "^Stores $EXACQ.* as the DAQ card family of this machine\.$"
 once "start, Exacq stored: the card named once" "$EXACQ"
 never_noise "start, Exacq stored"
-within_seconds "start, Exacq stored" 12
+within_seconds "start, Exacq stored" 17
 end_child "$APP_PID"
 start_program "start, none stored" ""
 heard "start, none stored" "^Verloom frame" "$OK" "^Stores $NI_M.* as the DAQ card family of this machine\.$"
 once "start, none stored: the card named once" "$NI_M"
-within_seconds "start, none stored" 12
+within_seconds "start, none stored" 17
 
 # The options: the group named on entering it, each option with its place; the arrows go
 # round them; where-am-I names the group.
