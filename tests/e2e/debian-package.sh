@@ -160,7 +160,7 @@ dpkg -r verloom >/dev/null 2>&1
 as a bash -c 'while :; do for i in 1 2 3 4 5 6 7 8; do : >"/var/lib/ostrel/f$i" 2>/dev/null; done; done' &
 writer=$!
 started "$writer"
-sleep 0.3
+for _ in $(seq 100); do [ -e /var/lib/ostrel/f8 ] && break; sleep 0.05; done # the operator at work
 dpkg --purge verloom >"$WORK/purge.log" 2>&1
 check "purged while an operator saves: dpkg's exit status" "0" "$?"
 end_child "$writer"

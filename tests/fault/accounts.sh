@@ -146,7 +146,8 @@ as a 022 sh -c 'printf "NI\r\n" >"$1/own"' _ "$dir"
 setpriv --reuid="${P}a" --regid="${P}a" --init-groups "$INTRUDER" "$dir" own >"$WORK/swaps" 2>&1 &
 intruder=$!
 started "$intruder"
-sleep 0.5
+# Under way once it watches the folder: its inotify watch shows in /proc.
+for _ in $(seq 100); do grep -qs '^inotify wd:' /proc/"$intruder"/fdinfo/* && break; sleep 0.05; done
 refused=0 wrong=0
 for who in b root b root b root b root b root; do
     out=$(save "$who" 022 "$dir" MNI)

@@ -56,10 +56,11 @@ else
         win=$(timeout 10 xdotool search --all --sync --onlyvisible --pid $pid --name "^Verloom\$" | head -n 1)
         xdotool windowfocus --sync "$win"
         xdotool key space
-        sleep 1
-        echo "windows=$(xdotool search --all --onlyvisible --pid $pid --name "^Verloom\$" | wc -l)"
+        count() { xdotool search --all --onlyvisible --pid $pid --name "^Verloom\$" 2>/dev/null | wc -l; }
+        for _ in $(seq 50); do [ "$(count)" -ge 2 ] && break; sleep 0.1; done
+        echo "windows=$(count)"
         xdotool key Return
-        sleep 0.3
+        for _ in $(seq 50); do [ "$(count)" -le 1 ] && break; sleep 0.1; done
         "$xprobe" close "$win"
         wait $pid
         echo "status=$?"
@@ -103,10 +104,11 @@ unnamed() {
     env --chdir="$cwd" "$program" >/dev/null 2>&1 &
     await_window $!
     xdotool key space
-    sleep 1
-    check "$name: a message besides the window" 2 "$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Verloom$' | wc -l)"
+    windows() { xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Verloom$' 2>/dev/null | wc -l; }
+    for _ in $(seq 50); do [ "$(windows)" -ge 2 ] && break; sleep 0.1; done
+    check "$name: a message besides the window" 2 "$(windows)"
     xdotool key Return
-    sleep 0.3
+    for _ in $(seq 50); do [ "$(windows)" -le 1 ] && break; sleep 0.1; done
     "$XPROBE" close "$WIN"
     wait_app
     check "$name: closed afterwards with status 1" 1 "$APP_STATUS"

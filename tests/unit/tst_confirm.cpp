@@ -252,7 +252,7 @@ void ConfirmTest::returnAwayFromOkDoesNothing()
     option(2)->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
         QTest::keyClick(option(2), key);
-    QTest::qWait(100);
+    QTest::qWait(100); // nothing starts for this long: the check
     QCOMPARE(configured.count(), 0);
     QVERIFY(!QFile::exists(path));
     QVERIFY(find("selectCard")->isVisible());

@@ -339,6 +339,8 @@ void WindowTest::operatorsHandStands()
     window.show();
     window.move(100, 120);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Each wait is the check: that nothing moves the window back for this long (the
+    // placement's one correction comes within it), and nothing undoes the minimize.
     QTest::qWait(600);
     QCOMPARE(window.pos(), QPoint(100, 120));
     window.move(150, 90);
@@ -371,7 +373,8 @@ void WindowTest::operatorsPlaceStands()
     window.move(past);
     window.resize(window.size() + QSize(40, 30));
     const QRect before(past, window.size());
-    QTest::qWait(400);
+    QTest::qWait(400); // nothing moves it back for this long: the check
+
     QCOMPARE(QRect(window.pos(), window.size()), before);
 
     window.setWindowState(state);
@@ -410,7 +413,7 @@ void WindowTest::insistingDesktopWins()
     InsistingDesktop desktop;
     window.installEventFilter(&desktop);
     window.setWindowState(Qt::WindowMaximized);
-    QTest::qWait(1500);
+    QTest::qWait(1500); // the trade of states has ended within this: the check counts it
     // Undone once, maximized again, and left so: no endless trade of states.
     QVERIFY2(desktop.changes <= 6, qPrintable(QString::number(desktop.changes)));
     QCOMPARE(window.windowState(), Qt::WindowMaximized);
@@ -431,7 +434,7 @@ void WindowTest::anotherScreenStands()
     for (const QPoint place :
          {QPoint(second.left() - 100, 300), QPoint(second.left() + 200, 300)}) {
         window.move(place);
-        QTest::qWait(400);
+        QTest::qWait(400); // nothing moves it back for this long: the check
         QCOMPARE(window.pos(), place);
         QCOMPARE(window.screen(), QGuiApplication::screens().at(1));
     }
