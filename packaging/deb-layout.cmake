@@ -18,5 +18,6 @@ execute_process(COMMAND chmod -R u=rwX,go=rX "${root}" COMMAND_ERROR_IS_FATAL AN
 # The debconf templates, translated: po2debconf merges debian/po into them.
 get_filename_component(templates_dir "${CPACK_VERLOOM_TEMPLATES}" DIRECTORY)
 file(MAKE_DIRECTORY "${templates_dir}")
-execute_process(COMMAND po2debconf --podir "${source}/debian/po" "${source}/debian/templates"
+# (Relative paths: po2debconf splits a path at its blanks.)
+execute_process(COMMAND po2debconf --podir debian/po debian/templates WORKING_DIRECTORY "${source}"
                 OUTPUT_FILE "${CPACK_VERLOOM_TEMPLATES}" COMMAND_ERROR_IS_FATAL ANY)

@@ -16,7 +16,7 @@ FORMAT_PACKAGES=clang-format-$FORMAT_VERSION
 # Packing the .deb: CPack's dpkg tools, and po2debconf for the debconf question.
 PACKAGE_PACKAGES="dpkg-dev file po-debconf"
 # The end-to-end, fault and system tests: desktops, a screen reader, lintian, accounts.
-TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES clang lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher espeak-ng fluxbox kwin-x11 kwin-style-breeze adduser passwd"
+TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES diffoscope-minimal clang lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher espeak-ng fluxbox kwin-x11 kwin-style-breeze adduser passwd"
 # The Windows build (MinGW-w64 and the Qt it makes, with Qt's own catalogues of the same
 # release built in), its installer (wixl, msitools, signed with osslsigncode) and their
 # tests under Wine; the Debian 13 root.
