@@ -306,6 +306,10 @@ if command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
     msiinfo extract "$WORK/signed.msi" Binary.SetupActions >"$WORK/SetupActions.dll" 2>/dev/null
     check "signed: the installer's own steps, signed before they were packed" yes \
         "$(osslsigncode verify -CAfile "$WORK/cert.pem" -in "$WORK/SetupActions.dll" >/dev/null 2>&1 && echo yes)"
+    check "signed: the verloom.exe beside the package (dist/'s), signed as the one inside it" yes \
+        "$(osslsigncode verify -CAfile "$WORK/cert.pem" -in "$WORK/verloom.exe" >/dev/null 2>&1 && echo yes)"
+    check "signed without a time-stamping server: said so" yes \
+        "$(grep -q 'no VERLOOM_SIGN_TIMESTAMP_URL' "$WORK/sign.out" && echo yes)"
     check "unsigned: said so" yes "$("$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/plain.msi" "$VERSION" 2>&1 | grep -q unsigned && echo yes)"
 else
     skip "signing: needs osslsigncode and openssl"
