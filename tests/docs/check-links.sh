@@ -128,15 +128,31 @@ check_commands() {
     done < <(commands "$file")
 }
 
+# check_versions FILE: each package file name a command of FILE names carries the project's
+# version (CMakeLists.txt), so a copied command finds the file the build made.
+VERSION=$(sed -n 's/^project(Verloom VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+check_versions() {
+    local rel=${1#"$ROOT"/} lineno name
+    while IFS=: read -r lineno name; do
+        if [ "$name" = "verloom_${VERSION}_amd64.deb" ]; then
+            PASSED=$((PASSED + 1))
+        else
+            fault "$rel:$lineno: $name is not this version's package (verloom_${VERSION}_amd64.deb)"
+        fi
+    done < <(grep -n -o 'verloom_[0-9][0-9.]*_amd64\.deb' "$1")
+}
+
 if [ ! -f "$ROOT/README.md" ]; then
     fault "README.md: not found in $ROOT"
 else
     check_links "$ROOT/README.md"
     check_commands "$ROOT/README.md"
+    check_versions "$ROOT/README.md"
 fi
 for doc in "$ROOT"/docs/*.md; do
     [ -e "$doc" ] || continue
     check_links "$doc"
+    check_versions "$doc"
 done
 
 echo "$PASSED passed, $FAILED failed"
