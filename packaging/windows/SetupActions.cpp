@@ -62,9 +62,11 @@ void log(MSIHANDLE install, const std::wstring &text)
     say(install, INSTALLMESSAGE_INFO, L"Verloom: " + text);
 }
 
+// A refusal or failure: its line in the log begins "Verloom: " as every line of ours does,
+// so that after a 1603 an administrator finds the reason among Windows Installer's own.
 UINT fail(MSIHANDLE install, const std::wstring &text)
 {
-    say(install, INSTALLMESSAGE_ERROR, text);
+    say(install, INSTALLMESSAGE_ERROR, L"Verloom: " + text);
     return ERROR_INSTALL_FAILURE;
 }
 

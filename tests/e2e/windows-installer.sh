@@ -89,6 +89,8 @@ for row in "CARDTYPE=FAST|CARDTYPE must be NI, EXACQ or MNI" \
     setting=${row%%|*} message=${row#*|}
     check "$setting: refused" 67 "$(msiexec /i "$(winpath "$MSI")" "$setting")"
     check "$setting: the message says why" yes "$(grep -a -q -F "$message" "$WORK/msi.log" && echo yes)"
+    check "$setting: ... in a line of Verloom's own" yes \
+        "$(grep -a -F "$message" "$WORK/msi.log" | grep -q -F "Verloom: " && echo yes)"
     check "$setting: nothing installed" "no no" \
         "$([ -e "$PROGRAM/verloom.exe" ] && echo yes || echo no) $([ -e "$DATA" ] && echo yes || echo no)"
 done
