@@ -24,10 +24,8 @@ using namespace fixture;
 namespace
 {
 
-const QStringList Shipped{QStringLiteral("ar"), QStringLiteral("de"),   QStringLiteral("es"),
-                          QStringLiteral("fr"), QStringLiteral("it"),   QStringLiteral("ja"),
-                          QStringLiteral("ko"), QStringLiteral("pl"),   QStringLiteral("pt_BR"),
-                          QStringLiteral("ru"), QStringLiteral("zh_CN")};
+// The languages the build ships (VERLOOM_LANGUAGES in app/CMakeLists.txt), sorted.
+const QStringList Shipped = QStringLiteral(VERLOOM_SHIPPED).split(QLatin1Char(','));
 
 // The controls whose texts are shown, and the English of each.
 struct Shown {
