@@ -60,6 +60,15 @@ codename() {
 # host_release: the Debian release this machine runs (its number), or nothing.
 host_release() { (. /etc/os-release 2>/dev/null && [ "${ID:-}" = debian ] && echo "${VERSION_ID:-}"); }
 
+# copy_sources DIR: copies the sources as git knows them (committed or not) into DIR;
+# without a repository (a copy in a Debian root), every file but the builds' and dist/.
+copy_sources() {
+    (cd "$ROOT" && { git ls-files -z --cached --others --exclude-standard 2>/dev/null ||
+        find . -path ./build\* -prune -o -path ./dist -prune -o -path ./.git -prune -o -type f -print0; } |
+        xargs -0 -I{} sh -c 'test -e "$1" && printf "%s\0" "$1"' _ {} | tar --null -T - -cf -) |
+        tar -xf - -C "$1"
+}
+
 # build DIR [CMAKE ARGS...]: configures and builds the project in DIR.
 build() {
     local dir=$1

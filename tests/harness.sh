@@ -38,11 +38,9 @@ end_child() {
     done
     for round in 1 2 3; do
         for entry in ${sessions[@]+"${sessions[@]}"}; do collect_session "$entry"; done
-        end_listed
-        [ ${#sessions[@]} -eq 0 ] && break
-        tree=()
-        for entry in "${sessions[@]}"; do collect_session "$entry"; done
         [ ${#tree[@]} -eq 0 ] && break
+        end_listed
+        tree=()
     done
     wait "$1" 2>/dev/null
     return 0
@@ -88,11 +86,12 @@ collect_tree() {
 }
 # collect_session SID: adds every process of the session SID to tree.
 collect_session() {
-    local stat pid
-    for stat in /proc/[0-9]*/stat; do
-        pid=${stat#/proc/}
-        pid=${pid%/stat}
-        [ "$(proc_field "$pid" 6)" = "$1" ] && tree+=("$pid:$(proc_field "$pid" 22)")
+    local file stat fields pid
+    for file in /proc/[0-9]*/stat; do
+        read -r stat 2>/dev/null <"$file" || continue
+        read -ra fields <<<"${stat##*) }" # fields[0] is field 3, as in proc_field
+        pid=${file#/proc/}
+        [ "${fields[3]}" = "$1" ] && tree+=("${pid%/stat}:${fields[19]}")
     done
 }
 

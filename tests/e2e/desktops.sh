@@ -92,8 +92,7 @@ await_frame() {
         sleep 0.1
     done
 }
-# await_map_state WIN STATE: waits (up to 5 s) until xwininfo says WIN is STATE; where the
-# manager ignores the request (icewm offers no minimize), that is the full 5 s.
+# await_map_state WIN STATE: waits (up to 5 s) until xwininfo says WIN is STATE.
 await_map_state() {
     for _ in $(seq 50); do
         [ "$(xwininfo -id "$1" 2>/dev/null | awk '/Map State/ {print $3}')" = "$2" ] && return 0
@@ -115,8 +114,9 @@ stop_desktop() {
 
 # drag WIN DX DY: drags the window by its title bar in ten steps, at the pace of an
 # operator's hand (the pace is what is tested: a manager sees a person's drag, not a
-# jump); returns once the frame stands where the drag took it, or after 5 s where it
-# never gets there (the check after it then says where it is).
+# jump); returns a second after the frame stands where the drag took it (that it stays
+# there is what the drags check), or after 5 s where it never gets there (the check after
+# it then says where it is).
 drag() {
     local x y w h step target
     read -r x y w h <<<"$(frame "$1")"
@@ -128,7 +128,7 @@ drag() {
     done
     xdotool sleep 0.3 mouseup 1
     for _ in $(seq 50); do
-        [ "$(frame "$1")" = "$target" ] && return 0
+        [ "$(frame "$1")" = "$target" ] && { sleep 1; return 0; }
         sleep 0.1
     done
 }
@@ -189,7 +189,11 @@ for desktop in none openbox icewm kwin_x11; do
         minimized=IsUnMapped
         [ "$desktop" = icewm ] && minimized=IsViewable
         xdotool windowminimize "$WIN"
-        await_map_state "$WIN" $minimized
+        if [ "$desktop" = icewm ]; then
+            sleep 1 # icewm offers no minimize: that the window stays shown this long is the check
+        else
+            await_map_state "$WIN" $minimized
+        fi
         check "$desktop: a minimize stands" $minimized "$(xwininfo -id "$WIN" | awk '/Map State/ {print $3}')"
         wmctrl -i -a "$WIN"
         await_map_state "$WIN" IsViewable

@@ -11,10 +11,7 @@ SOURCE=$1
 for copy in a second-copy; do
     mkdir -p "$WORK/$copy"
     [ -d "$SOURCE/.git" ] && cp -a "$SOURCE/.git" "$WORK/$copy/.git"
-    (cd "$SOURCE" && { git ls-files -z --cached --others --exclude-standard 2>/dev/null ||
-        find . -path ./build\* -prune -o -path ./dist -prune -o -path ./.git -prune -o -type f -print0; } |
-        xargs -0 -I{} sh -c 'test -e "$1" && printf "%s\0" "$1"' _ {} | tar --null -T - -cf -) |
-        tar -xf - -C "$WORK/$copy"
+    ROOT=$SOURCE copy_sources "$WORK/$copy"
     (cd "$WORK/$copy" && scripts/package deb >"$WORK/package.log" 2>&1) || { cat "$WORK/package.log"; fail "$copy: scripts/package deb"; }
     sleep 1 # packed at another second: no time of packing may reach the package
 done
