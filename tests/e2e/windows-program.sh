@@ -54,6 +54,7 @@ give_keyboard() {
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
         sleep 0.1
     done
+    echo "     the keyboard is at $(xdotool getwindowfocus 2>/dev/null), not at $1"
 }
 windows() { xdotool search --onlyvisible --name '^Verloom$' 2>/dev/null | wc -l; }
 
