@@ -1,4 +1,5 @@
 #include "Language.h"
+#include "LoadPlaces.h"
 #include "ModAPI.h"
 #include "Platform.h"
 #include "TextSettings.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    loadOnlyFromProgramFolder();
     preferXwayland(argc, argv);
     QApplication app(argc, argv);
     const Translations translations(operatorsCatalogue());

@@ -13,19 +13,25 @@ UNIT_PACKAGES="qt6-translations-l10n fonts-wqy-microhei acl e2fsprogs"
 # The one clang-format that checks the sources' format, wherever it is checked: Debian 12's.
 FORMAT_VERSION=14
 FORMAT_PACKAGES=clang-format-$FORMAT_VERSION
-# Packing the .deb: CPack's dpkg tools, and po2debconf for the debconf question.
-PACKAGE_PACKAGES="dpkg-dev file po-debconf"
+# Packing the .deb: CPack's dpkg tools, po2debconf for the debconf question, Python for
+# its bill of materials.
+PACKAGE_PACKAGES="dpkg-dev file po-debconf python3"
 # The end-to-end, fault and system tests: desktops, a screen reader, lintian, accounts.
 TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES diffoscope-minimal clang lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher espeak-ng fluxbox kwin-x11 kwin-style-breeze adduser passwd"
-# The Windows build (MinGW-w64 and the Qt it makes, with Qt's own catalogues of the same
-# release built in), its installer (wixl, msitools, signed with osslsigncode) and their
-# tests under Wine; the Debian 13 root.
-WINDOWS_PACKAGES="qt6-translations-l10n g++-mingw-w64-x86-64-posix wine64 fonts-wine curl xz-utils wixl msitools osslsigncode openssl"
+# The Windows build, made and tested in the root of WINDOWS_RELEASE (scripts/stage-debian
+# N windows): MinGW-w64, Qt's source package unpacked with Debian's patches (dpkg-dev) and
+# built with the root's Qt tools of the same version, Qt's own catalogues of that release
+# built in; the installer (wixl, msitools, signed with osslsigncode) and the tests under
+# Wine; the SBOMs checked with jsonschema.
+WINDOWS_PACKAGES="qt6-translations-l10n qt6-base-dev-tools g++-mingw-w64-x86-64-posix dpkg-dev wine64 fonts-wine xz-utils wixl msitools osslsigncode openssl python3-olefile python3-jsonschema"
+WINDOWS_RELEASE=13
 ROOT_PACKAGES="mmdebstrap iproute2 util-linux"
 
 # The Debian releases the suite serves, each as NUMBER:CODENAME: each has a throwaway root
 # (scripts/stage-debian NUMBER), where the tests that change a machine run.
 DEBIAN_RELEASES="12:bookworm 13:trixie"
+# The release the .deb is built on: the oldest, so that it installs on each.
+DEB_RELEASE=12
 # The cache outside the clone: the Debian roots and the Qt for Windows, made once.
 CACHE=${VERLOOM_CACHE:-/var/cache/verloom}
 # Inside a throwaway root this file exists: the tests that change a machine run only there.

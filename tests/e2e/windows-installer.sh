@@ -5,9 +5,11 @@
 # have prepared for the steps that run as SYSTEM, and a repair they may start; a layout
 # that fails halfway; and signing. Rights are read back from the folders (SDDL), as Wine
 # keeps them: only what a Unix mode carries.
-#   windows-installer.sh MSI EXE SETUPACTIONS SDDL VERSION   (EXE and SETUPACTIONS pack
-#   other versions; SDDL prints an entry's owner and rights; VERSION is the project's)
-MSI=$1 EXE=$2 ACTIONS=$3 SDDL=$4 VERSION=$5
+#   windows-installer.sh MSI FOLDER SETUPACTIONS SDDL VERSION   (FOLDER, the program folder
+#   MSI packs, and SETUPACTIONS pack other versions; SDDL prints an entry's owner and
+#   rights; VERSION is the project's)
+MSI=$1 FOLDER=$2 ACTIONS=$3 SDDL=$4 VERSION=$5
+EXE=$FOLDER/verloom.exe
 . "$(dirname "$0")/../harness.sh"
 WINE=/usr/lib/wine/wine64
 MAKE_MSI=$ROOT/packaging/windows/make-msi
@@ -22,6 +24,8 @@ table() { msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4; }
 check "version: the package's is the project's" "ProductVersion	$VERSION" "$(table "$MSI" Property | grep '^ProductVersion	')"
 check "version: the program's resource is the project's" "FileVersion $VERSION ProductVersion $VERSION" \
     "$(strings -el "$EXE" | grep -A1 -x -E 'FileVersion|ProductVersion' | grep -v -- -- | tr '\n' ' ' | sed 's/ $//')"
+check "version: the product code is the one derived from the version" "ProductCode	$("$MAKE_MSI" --product-code "$VERSION")" \
+    "$(table "$MSI" Property | grep '^ProductCode	')"
 # A later release of the same program: the next patch.
 NEWER=$(echo "$VERSION" | awk -F. '{print $1 "." $2 "." $3 + 1}')
 
@@ -49,8 +53,8 @@ check "tables: a standard user's command line reaches no setting of the steps ru
     "$(table "$MSI" Property | grep '^SecureCustomProperties')"
 
 # Two more versions of the same program, as a later and an earlier release.
-"$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/newer.msi" "$NEWER" 2>/dev/null
-"$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/older.msi" 0.9.0 2>/dev/null
+"$MAKE_MSI" "$FOLDER" "$ACTIONS" "$WORK/newer.msi" "$NEWER" 2>/dev/null
+"$MAKE_MSI" "$FOLDER" "$ACTIONS" "$WORK/older.msi" 0.9.0 2>/dev/null
 
 export WINEPREFIX=$WORK/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$WINE" wineboot --init >/dev/null 2>&1
@@ -102,8 +106,9 @@ printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
 check "a hand-made layout: installed" 0 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
 check "a hand-made layout: its choice moved into the data folder" "E X A C Q \r \n" "$(bytes_of "$DATA/cardtype.txt")"
 check "a hand-made layout: the hand-made file gone from the program folder, nothing kept beside it" "" \
-    "$(ls -A "$PROGRAM" | grep -v '^verloom.exe$')"
-check "installed: the program" yes "$(cmp -s "$EXE" "$PROGRAM/verloom.exe" && echo yes)"
+    "$(ls -A "$PROGRAM" | grep -v -x -F -f <(ls -A "$FOLDER"))"
+check "installed: the program folder, file for file (its DLLs and plug-ins, the notices)" "" \
+    "$(diff -r -q "$FOLDER" "$PROGRAM" 2>&1)"
 check "installed: the Start-menu shortcut" yes "$([ -n "$(shortcut)" ] && echo yes)"
 check "installed: the Add/Remove Programs entry" "\"DisplayVersion\"=\"$VERSION\" " "$(installed_versions)"
 check "installed: the version for detection rules, HKLM\\Software\\Ostrel\\Verloom" "\"Version\"=\"$VERSION\"" \
@@ -295,7 +300,7 @@ if command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
     openssl pkcs12 -export -inkey "$WORK/key.pem" -in "$WORK/cert.pem" -passout "file:$WORK/password" \
         -out "$WORK/signer.p12" >/dev/null 2>&1
     VERLOOM_SIGN_CERT=$WORK/signer.p12 VERLOOM_SIGN_PASSWORD_FILE=$WORK/password \
-        "$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/signed.msi" "$VERSION" >"$WORK/sign.out" 2>&1
+        "$MAKE_MSI" "$FOLDER" "$ACTIONS" "$WORK/signed.msi" "$VERSION" >"$WORK/sign.out" 2>&1
     check "signed: the package made" yes "$([ -s "$WORK/signed.msi" ] && echo yes)"
     check "signed: the password in no output" no "$(grep -q -F "$password" "$WORK/sign.out" && echo yes || echo no)"
     mkdir "$WORK/extracted"
@@ -312,7 +317,7 @@ if command -v osslsigncode >/dev/null && command -v openssl >/dev/null; then
         "$(osslsigncode verify -CAfile "$WORK/cert.pem" -in "$WORK/verloom.exe" >/dev/null 2>&1 && echo yes)"
     check "signed without a time-stamping server: said so" yes \
         "$(grep -q 'no VERLOOM_SIGN_TIMESTAMP_URL' "$WORK/sign.out" && echo yes)"
-    check "unsigned: said so" yes "$("$MAKE_MSI" "$EXE" "$ACTIONS" "$WORK/plain.msi" "$VERSION" 2>&1 | grep -q unsigned && echo yes)"
+    check "unsigned: said so" yes "$("$MAKE_MSI" "$FOLDER" "$ACTIONS" "$WORK/plain.msi" "$VERSION" 2>&1 | grep -q unsigned && echo yes)"
 else
     skip "signing: needs osslsigncode and openssl"
 fi

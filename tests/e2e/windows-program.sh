@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The program built for Windows, run under Wine on Xvfb from a folder on Wine's C: drive
-# with real key presses: its window, the bytes it stores, the display's length, its exit
-# status, the next start, a close request, and a save that fails.
-VERLOOM_EXE=$1
+# The program built for Windows, its folder as the package installs it (verloom.exe, Qt's
+# DLLs and plug-ins, MinGW's runtime), run under Wine on Xvfb from a folder on Wine's C:
+# drive with real key presses: its window, the bytes it stores, the display's length, its
+# exit status, the next start, a close request, and a save that fails.
+PROGRAM_FOLDER=$1
+VERLOOM_EXE=$PROGRAM_FOLDER/verloom.exe
 . "$(dirname "$0")/../harness.sh"
 WINE=/usr/lib/wine/wine64
 if [ ! -x "$WINE" ]; then
@@ -10,13 +12,10 @@ if [ ! -x "$WINE" ]; then
     finish
     exit
 fi
-# One executable with nothing beside it: Qt and MinGW's runtime linked in, only the
-# system's DLLs imported; of the GUI subsystem (no console window).
+# Of the GUI subsystem (no console window).
 if command -v x86_64-w64-mingw32-objdump >/dev/null; then
-    headers=$(x86_64-w64-mingw32-objdump -p "$VERLOOM_EXE")
-    check "imports no MinGW or Qt DLL" "" \
-        "$(echo "$headers" | grep -o -i -E 'DLL Name: (libstdc|libgcc|libwinpthread|Qt6)[^ ]*')"
-    check "of the GUI subsystem" "(Windows GUI)" "$(echo "$headers" | awk '/^Subsystem/ {print $3, $4}')"
+    check "of the GUI subsystem" "(Windows GUI)" \
+        "$(x86_64-w64-mingw32-objdump -p "$VERLOOM_EXE" | awk '/^Subsystem/ {print $3, $4}')"
 fi
 # Its application manifest, embedded: run as the operator who starts it (never redirected
 # to a VirtualStore), for Windows 10 and 11, long paths, per-monitor DPI as Qt sets it.
@@ -25,7 +24,6 @@ for word in 'level="asInvoker"' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \
     '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2'; do
     check "manifest: $word" yes "$(grep -a -q -F -- "$word" "$VERLOOM_EXE" && echo yes)"
 done
-
 start_x
 # Under a window manager, which frames Wine's windows as it frames any.
 setsid -w openbox --sm-disable >/dev/null 2>&1 &
@@ -36,7 +34,22 @@ export WINEPREFIX=$WORK/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$WINE" wineboot --init >/dev/null 2>&1
 FOLDER=$WINEPREFIX/drive_c/Ostrel
 mkdir -p "$FOLDER"
-cp "$VERLOOM_EXE" "$FOLDER/verloom.exe"
+cp -R "$PROGRAM_FOLDER/." "$FOLDER/"
+# Every DLL that the program, its DLLs and its plug-ins import is in the folder or one of
+# Windows' own: nothing is looked for elsewhere (PATH, the working folder).
+if command -v x86_64-w64-mingw32-objdump >/dev/null; then
+    system32=$WINEPREFIX/drive_c/windows/system32
+    elsewhere=$(find "$FOLDER" -iname '*.exe' -o -iname '*.dll' | while read -r binary; do
+        x86_64-w64-mingw32-objdump -p "$binary" | awk '/DLL Name:/ {print $3}' | while read -r dll; do
+            [ -n "$(find "$FOLDER" -maxdepth 1 -iname "$dll")" ] || [ -n "$(find "$system32" -maxdepth 1 -iname "$dll")" ] ||
+                [[ $dll == api-ms-win-* ]] || echo "$(basename "$binary"): $dll"
+        done
+    done)
+    check "every DLL imported is the folder's or the system's" "" "$elsewhere"
+    check "Qt and MinGW's runtime as DLLs beside it, the plug-ins it loads in their folders" \
+        "Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll" \
+        "$(cd "$FOLDER" && find . -iname '*.dll' | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+fi
 
 # start: runs verloom.exe from C:\Ostrel; sets APP_PID and WIN once its window is mapped.
 start() {
@@ -113,8 +126,8 @@ xdotool key --delay 150 Tab Down alt+o
 wait_app 20
 check "through the administrator's link: NI read, EXACQ stored in the data folder" \
     "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$DATA/cardtype.txt")"
-check "... the link left, nothing else in either folder" "link cardtype.txt verloom.exe cardtype.txt" \
-    "$([ -L "$FOLDER/cardtype.txt" ] && echo link) $(ls -A "$FOLDER" | tr '\n' ' ')$(ls -A "$DATA")"
+check "... the link left, nothing else in either folder (beside the program's own files)" "link cardtype.txt cardtype.txt" \
+    "$([ -L "$FOLDER/cardtype.txt" ] && echo link) $(ls -A "$FOLDER" | grep -v -x -F -f <(ls -A "$PROGRAM_FOLDER") | tr '\n' ' ')$(ls -A "$DATA")"
 
 # A save that fails (a folder in the file's place): the message, no display.
 rm "$FOLDER/cardtype.txt"
