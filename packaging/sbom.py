@@ -51,7 +51,7 @@ def spdx_id(text: str) -> str:
     return "".join(c if c.isalnum() or c in ".-" else "-" for c in text)
 
 
-def debian_package(name: str, version: str, purpose: str, arch: str = "amd64", comment: str = ""):
+def debian_package(name: str, version: str, purpose: str, arch: str = "amd64", comment: str = "", source=None):
     purl = f"pkg:deb/debian/{name}@{quote(version, safe='')}?arch={arch}&distro=debian-{release()}"
     package = {
         "SPDXID": f"SPDXRef-Debian-{spdx_id(name)}-{arch}",
@@ -68,6 +68,8 @@ def debian_package(name: str, version: str, purpose: str, arch: str = "amd64", c
     }
     if comment:
         package["comment"] = comment
+    if source and source[0]:
+        package["sourceInfo"] = f"built from the Debian source package {source[0]} {source[1] or version}"
     return package
 
 
@@ -182,7 +184,7 @@ def main(kind: str, package_path: Path, out: Path, qt_prefix: Path = None) -> No
             name = alternative.split("|")[0].split("(")[0].strip()
             found = installed(name)
             if found:
-                add(debian_package(name, found[0], "LIBRARY"), "DEPENDS_ON", this_first=True)
+                add(debian_package(name, found[0], "LIBRARY", source=found[1:]), "DEPENDS_ON", this_first=True)
     else:
         qt, qt_licences = qt_packages(qt_prefix)
         for p in qt:
@@ -200,12 +202,13 @@ def main(kind: str, package_path: Path, out: Path, qt_prefix: Path = None) -> No
             found = installed(name)
             if found:
                 add(debian_package(name, found[0], "LIBRARY",
-                                   comment="libstdc++-6.dll, libgcc_s_seh-1.dll" if "gcc" in name else "libwinpthread-1.dll"),
+                                   comment="libstdc++-6.dll, libgcc_s_seh-1.dll" if "gcc" in name else "libwinpthread-1.dll",
+                                   source=found[1:]),
                     "CONTAINS", this_first=True)
     for tool in TOOLCHAIN[kind]:
         found = installed(tool)
         if found:
-            add(debian_package(tool, found[0], "APPLICATION"), "BUILD_TOOL_OF")
+            add(debian_package(tool, found[0], "APPLICATION", source=found[1:]), "BUILD_TOOL_OF")
 
     document = {
         "spdxVersion": "SPDX-2.3",

@@ -17,7 +17,7 @@ FORMAT_PACKAGES=clang-format-$FORMAT_VERSION
 # its bill of materials.
 PACKAGE_PACKAGES="dpkg-dev file po-debconf python3"
 # The end-to-end, fault and system tests: desktops, a screen reader, lintian, accounts.
-TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES diffoscope-minimal clang lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher espeak-ng fluxbox kwin-x11 kwin-style-breeze adduser passwd"
+TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES diffoscope-minimal python3-jsonschema clang lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher espeak-ng fluxbox kwin-x11 kwin-style-breeze adduser passwd"
 # The Windows build, made and tested in the root of WINDOWS_RELEASE (scripts/stage-debian
 # N windows): MinGW-w64, Qt's source package unpacked with Debian's patches (dpkg-dev) and
 # built with the root's Qt tools of the same version, Qt's own catalogues of that release
