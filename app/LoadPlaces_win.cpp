@@ -19,7 +19,8 @@ void loadOnlyFromProgramFolder()
         path.resize(path.size() * 2);
     if (length == 0)
         return;
-    const QString program = QDir::fromNativeSeparators(QString::fromWCharArray(path.data(), int(length)));
+    const QString program =
+        QDir::fromNativeSeparators(QString::fromWCharArray(path.data(), int(length)));
     // The plug-ins (platforms\, styles\) from the program's folder alone: not from
     // QT_PLUGIN_PATH or QT_QPA_PLATFORM_PLUGIN_PATH, nor from the folder Qt was built for.
     qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");

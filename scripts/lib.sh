@@ -23,7 +23,7 @@ TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES diffoscope-minimal python3-jsons
 # built with the root's Qt tools of the same version, Qt's own catalogues of that release
 # built in; the installer (wixl, msitools, signed with osslsigncode) and the tests under
 # Wine; the SBOMs checked with jsonschema.
-WINDOWS_PACKAGES="qt6-translations-l10n qt6-base-dev-tools g++-mingw-w64-x86-64-posix dpkg-dev wine64 fonts-wine xz-utils wixl msitools osslsigncode openssl python3-olefile python3-jsonschema"
+WINDOWS_PACKAGES="qt6-translations-l10n qt6-base-dev-tools g++-mingw-w64-x86-64-posix dpkg-dev wine64 fonts-wine xz-utils wixl msitools osslsigncode openssl python3 python3-olefile python3-jsonschema"
 WINDOWS_RELEASE=13
 ROOT_PACKAGES="mmdebstrap iproute2 util-linux"
 

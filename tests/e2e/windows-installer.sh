@@ -24,7 +24,9 @@ table() { msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4; }
 check "version: the package's is the project's" "ProductVersion	$VERSION" "$(table "$MSI" Property | grep '^ProductVersion	')"
 check "version: the program's resource is the project's" "FileVersion $VERSION ProductVersion $VERSION" \
     "$(strings -el "$EXE" | grep -A1 -x -E 'FileVersion|ProductVersion' | grep -v -- -- | tr '\n' ' ' | sed 's/ $//')"
-check "version: the product code is the one derived from the version" "ProductCode	$("$MAKE_MSI" --product-code "$VERSION")" \
+code=$("$MAKE_MSI" --product-code "$VERSION")
+[[ $code =~ ^\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}$ ]] || code="no code: [$code]"
+check "version: the product code is the one derived from the version" "ProductCode	$code" \
     "$(table "$MSI" Property | grep '^ProductCode	')"
 # A later release of the same program: the next patch.
 NEWER=$(echo "$VERSION" | awk -F. '{print $1 "." $2 "." $3 + 1}')
@@ -144,18 +146,19 @@ check "removed: program, shortcut, entry" "no no " \
 check "removed: the choice kept" "M N I \r \n" "$(bytes_of "$DATA/cardtype.txt")"
 
 # Purged: the data folder goes too. Then a preset on a lab PC with no choice yet, by a
-# group's name.
+# group's name. (Wine 10's msiexec refuses every property value with a blank in it, as
+# invalid command line, 1639: the name has none.)
 msiexec /i "$(winpath "$MSI")" >/dev/null
 check "purged" 0 "$(msiexec /x "$(winpath "$MSI")" PURGEDATA=1)"
 check "purged: the data folder gone" no "$([ -e "$DATA" ] && echo yes || echo no)"
-check "a preset: installed" 0 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=MNI "DATAGROUP=Power Users")"
+check "a preset: installed" 0 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=MNI DATAGROUP=Administrators)"
 check "a preset: stored as the program stores it" "M N I \r \n" "$(bytes_of "$DATA/cardtype.txt")"
 check "a group by its name: the rights name its SID" yes \
-    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-547)' "$WORK/msi.log" && echo yes)"
+    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-544)' "$WORK/msi.log" && echo yes)"
 # An upgrade that does not name the group keeps the one the install was given.
 check "upgrade without DATAGROUP: installed" 0 "$(msiexec /i "$(winpath "$WORK/newer.msi")")"
 check "upgrade without DATAGROUP: the rights name the group given before" yes \
-    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-547)' "$WORK/msi.log" && echo yes)"
+    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-544)' "$WORK/msi.log" && echo yes)"
 msiexec /x "$(winpath "$WORK/newer.msi")" PURGEDATA=1 >/dev/null
 
 # What a standard user may have prepared before an install, and a repair they may start:

@@ -74,10 +74,11 @@ windows() { xdotool search --onlyvisible --name '^Verloom$' 2>/dev/null | wc -l;
 start
 check "the window titled Verloom" yes "$([ -n "$WIN" ] && echo yes)"
 NORMAL_WIDTH=$(window_geometry "$WIN" | cut -d' ' -f3)
-# Windows puts the window's own frame at 6000, 4000 twips (96 dpi): its client area, which
-# is what the X server shows, lies below Wine's caption of 23 pixels.
-check "its corner at 6000, 4000 twips (the client below Wine's caption)" "400 290" \
-    "$(window_geometry "$WIN" | cut -d' ' -f1,2)"
+# Windows puts the window's own frame at 6000, 4000 twips (96 dpi), 400, 267 pixels: its
+# client area, which is what the X server shows, lies below Wine's caption and frame
+# (23 pixels in Wine 8, 30 in Wine 10).
+check "its corner at 6000, 4000 twips (the client below Wine's caption)" "400 below 267" \
+    "$(window_geometry "$WIN" | awk '{print $1, ($2 > 267 && $2 <= 307 ? "below 267" : "at " $2)}')"
 [ -n "${VERLOOM_SHOTS:-}" ] && import -window root "$VERLOOM_SHOTS/windows.png"
 # Space on the focused OK: the choice stored beside the executable, the display, the end.
 started_ms=$(now_ms)

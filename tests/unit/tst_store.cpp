@@ -1042,12 +1042,13 @@ void intrude(SaveStep step, const QString &temporary)
                                ? QFileInfo(intrusion.own).dir().filePath(temporary)
                                : intrusion.target;
     if (intrusion.unix) {
+        // start.exe's status is not the Unix program's (Wine 10 gives 4 for any), and it
+        // may return before the Unix program has ended (it did now and then): the step
+        // goes on only once the move shows.
         const bool started = QProcess::execute(QStringLiteral("start.exe"),
                                                {QStringLiteral("/wait"), QStringLiteral("/unix"),
                                                 QStringLiteral("/bin/mv"), QStringLiteral("-f"),
-                                                unixPath(intrusion.own), unixPath(target)}) == 0;
-        // start.exe may return before the Unix program has ended (it did now and then):
-        // the step goes on only once the move shows.
+                                                unixPath(intrusion.own), unixPath(target)}) >= 0;
         QElapsedTimer waited;
         waited.start();
         while (started && QFile::exists(intrusion.own) && waited.elapsed() < 10000)
