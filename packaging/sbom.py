@@ -205,10 +205,17 @@ def main(kind: str, package_path: Path, out: Path, qt_prefix: Path = None) -> No
                                    comment="libstdc++-6.dll, libgcc_s_seh-1.dll" if "gcc" in name else "libwinpthread-1.dll",
                                    source=found[1:]),
                     "CONTAINS", this_first=True)
+    listed = {p["SPDXID"] for p in packages}
     for tool in TOOLCHAIN[kind]:
         found = installed(tool)
-        if found:
-            add(debian_package(tool, found[0], "APPLICATION", source=found[1:]), "BUILD_TOOL_OF")
+        if not found:
+            continue
+        package = debian_package(tool, found[0], "APPLICATION", source=found[1:])
+        if package["SPDXID"] in listed:  # a part of the package that also builds it
+            relationships.append({"spdxElementId": package["SPDXID"], "relationshipType": "BUILD_TOOL_OF",
+                                  "relatedSpdxElement": "SPDXRef-Package-verloom"})
+        else:
+            add(package, "BUILD_TOOL_OF")
 
     document = {
         "spdxVersion": "SPDX-2.3",

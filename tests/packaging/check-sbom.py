@@ -31,6 +31,9 @@ def main(package: Path, sbom_path: Path) -> list:
     for error in jsonschema.Draft7Validator(schema).iter_errors(document):
         problems.append(f"not SPDX 2.3: {'/'.join(map(str, error.absolute_path))}: {error.message}")
 
+    ids = [e["SPDXID"] for e in document.get("packages", []) + document.get("files", [])]
+    for twice in sorted({i for i in ids if ids.count(i) > 1}):
+        problems.append(f"{twice}: defined more than once")
     packages = {p["SPDXID"]: p for p in document.get("packages", [])}
     files = {f["fileName"]: f for f in document.get("files", [])}
     defined = set(packages) | {f["SPDXID"] for f in files.values()} | {"SPDXRef-DOCUMENT"}
