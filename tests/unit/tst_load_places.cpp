@@ -17,7 +17,8 @@ private Q_SLOTS:
         qputenv("QT_QPA_PLATFORM_PLUGIN_PATH", "C:/elsewhere/plugins/platforms");
         QCoreApplication::addLibraryPath(QStringLiteral("C:/elsewhere/added"));
         loadOnlyFromProgramFolder();
-        QCOMPARE(QCoreApplication::libraryPaths(), QStringList{QCoreApplication::applicationDirPath()});
+        QCOMPARE(QCoreApplication::libraryPaths(),
+                 QStringList{QCoreApplication::applicationDirPath()});
         QVERIFY(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH"));
     }
 };
