@@ -57,6 +57,20 @@ need_packages() {
         exit 1
 }
 
+# newer_source PACKAGE VERSION: prints the newest revision of the source package PACKAGE
+# that apt knows (nothing where it knows none), and says on stderr, without failing,
+# where it is newer than VERSION: a security fix may wait in it.
+newer_source() {
+    local newest="" version
+    for version in $(apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}'); do
+        { [ -z "$newest" ] || dpkg --compare-versions "$version" gt "$newest"; } && newest=$version
+    done
+    if [ -n "$newest" ] && dpkg --compare-versions "$newest" gt "$2"; then
+        echo "build-qt-windows: Debian offers $1 $newest, newer than the $2 named here: it may carry a security fix; name it in scripts/build-qt-windows and rebuild" >&2
+    fi
+    echo "$newest"
+}
+
 # codename NUMBER: the codename of the Debian release NUMBER, or nothing.
 codename() {
     local release
