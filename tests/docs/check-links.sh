@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The documents' links and commands: every relative Markdown link or image in README.md
-# and docs/*.md leads to a file, and every repository script that a shell code block of
-# the README runs (scripts/..., bench/..., packaging/...) exists and is executable.
+# The documents' links and commands: every relative Markdown link or image in README.md,
+# SECURITY.md, CONTRIBUTING.md, CHANGELOG.md and docs/*.md leads to a file, and every
+# repository script that a shell code block of the README runs (scripts/..., bench/...,
+# packaging/...) exists and is executable.
 #   check-links.sh [ROOT]   ROOT: the repository (default: the one holding this script)
 # Names each fault; ends with "N passed, M failed"; exits 1 when anything failed.
 set -u
@@ -149,7 +150,7 @@ else
     check_commands "$ROOT/README.md"
     check_versions "$ROOT/README.md"
 fi
-for doc in "$ROOT"/docs/*.md; do
+for doc in "$ROOT"/SECURITY.md "$ROOT"/CONTRIBUTING.md "$ROOT"/CHANGELOG.md "$ROOT"/docs/*.md; do
     [ -e "$doc" ] || continue
     check_links "$doc"
     check_versions "$doc"
