@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -49,7 +50,10 @@ inline SaveResult saveFailedWith(int error)
 // between: another account, or another save of this one.
 inline QString changedByAnother()
 {
-    return QStringLiteral("Something else changed the folder during the save.");
+    //: The reason a save failed, shown and read by a screen reader after "The card type
+    //: could not be saved to ...": another program or account renamed or replaced the
+    //: file in its folder while it was being saved.
+    return QCoreApplication::translate("Store", "Something else changed the folder during the save.");
 }
 
 // Temporary files are named after the file they replace: a dot, its name, this marker and

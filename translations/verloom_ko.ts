@@ -27,6 +27,11 @@
 <context>
     <name>Store</name>
     <message>
+        <source>Something else changed the folder during the save.</source>
+        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
+        <translation>저장하는 동안 다른 프로그램이 폴더를 변경했습니다.</translation>
+    </message>
+    <message>
         <source>The program&apos;s folder is not known.</source>
         <translation>프로그램 폴더를 알 수 없습니다.</translation>
     </message>

@@ -25,6 +25,15 @@ for who in builder a b; do
 done
 chmod 755 "$WORK"
 as() { local who=$1; shift; setpriv --reuid="$P$who" --regid="$P$who" --init-groups "$@"; }
+# The names on the system, as piuparts compares them before an install and after the
+# purge: all but what changes on its own (logs, caches, dpkg's and apt's own records, the
+# tests' sources and temporary files, account files' backups).
+names_on_system() {
+    find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp -o -path /var/tmp \
+        -o -path /var/log -o -path /var/cache -o -path /var/lib/dpkg -o -path /var/lib/apt -o -path /srv \
+        -o -path /root -o -path '/etc/*-' \) -prune -o -print | LC_ALL=C sort
+}
+names_on_system >"$WORK/names-before"
 
 if [ -n "${1:-}" ]; then
     # A package built elsewhere (on another release), installed as an administrator would.
@@ -152,6 +161,9 @@ check "removed: the program folder gone" no "$([ -e /opt/ostrel ] && echo yes ||
 dpkg --purge verloom >/dev/null 2>&1
 check "purged: /var/lib/ostrel gone" no "$([ -e /var/lib/ostrel ] && echo yes || echo no)"
 check "purged: the package gone" "" "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep installed)"
+names_on_system >"$WORK/names-after"
+check "purged: nothing added to the system, nothing gone from it (/opt kept, as piuparts checks)" "" \
+    "$(diff "$WORK/names-before" "$WORK/names-after" | grep '^[<>]')"
 
 # Purged while an operator goes on making files in the data folder: the purge ends
 # cleanly all the same, and says what it kept.

@@ -3,6 +3,7 @@
 // mirrored, and English exactly as built in.
 
 #include "Captions.h"
+#include "DurableFile.h"
 #include "FileFixture.h"
 #include "Language.h"
 #include "TextSettings.h"
@@ -205,6 +206,8 @@ void LanguageTest::translatedWindow()
                  shown.name);
     }
     QVERIFY(frmVerloom::percentCaption(100) != QStringLiteral("100  %  completed"));
+    // The store's own reasons, which the failure message shows and a screen reader reads.
+    QVERIFY(changedByAnother() != QStringLiteral("Something else changed the folder during the save."));
     verifyEverythingFits(window);
 
     // Right to left, the design is mirrored: the options and the label stand at the right,
