@@ -53,7 +53,8 @@ inline QString changedByAnother()
     //: The reason a save failed, shown and read by a screen reader after "The card type
     //: could not be saved to ...": another program or account renamed or replaced the
     //: file in its folder while it was being saved.
-    return QCoreApplication::translate("Store", "Something else changed the folder during the save.");
+    return QCoreApplication::translate("Store",
+                                       "Something else changed the folder during the save.");
 }
 
 // Temporary files are named after the file they replace: a dot, its name, this marker and

@@ -207,7 +207,8 @@ void LanguageTest::translatedWindow()
     }
     QVERIFY(frmVerloom::percentCaption(100) != QStringLiteral("100  %  completed"));
     // The store's own reasons, which the failure message shows and a screen reader reads.
-    QVERIFY(changedByAnother() != QStringLiteral("Something else changed the folder during the save."));
+    QVERIFY(changedByAnother() !=
+            QStringLiteral("Something else changed the folder during the save."));
     verifyEverythingFits(window);
 
     // Right to left, the design is mirrored: the options and the label stand at the right,
