@@ -27,6 +27,7 @@ foreach(runtime IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     list(APPEND runtime_files ${stripped})
 endforeach()
 add_custom_target(verloom_runtime ALL DEPENDS ${runtime_files})
+set_property(GLOBAL PROPERTY VERLOOM_RUNTIME_DLLS ${VERLOOM_RUNTIME_DLLS}) # for the tests under Wine
 
 # The notices of what the folder holds, made from what the build used (Qt's SBOM and
 # licence texts, the runtime's Debian packages).

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """check-sbom.py PACKAGE SBOM: prints what is wrong with SBOM, the bill of materials of
 PACKAGE (a .deb or an .msi), and nothing where all is right: it must be valid SPDX 2.3
-(spdx-2.3.schema.json: the fields the specification requires, their forms and values),
+(spdx-2.3.schema.json: the fields every SPDX 2.3 document must have, their forms and values),
 every identifier it refers to must be defined, and it must list exactly the files
 PACKAGE installs, each with its SHA-1 and SHA-256, Verloom with the package's version and
 hash, and every other component with a version, a licence and a purl or CPE."""
