@@ -1,24 +1,10 @@
 #include "CardKind.h"
 
+#include "CardFacts.h"
+
 #include <QCoreApplication>
 
-namespace
-{
-
-struct KindText {
-    const char *caption;
-    const char *token;
-};
-
-// Indexed by cardIndex(). Tokens are what the acquisition system reads; never change them,
-// nor translate them. Captions are translated; makers' names and models stay.
-constexpr std::array<KindText, 3> Texts{{
-    {QT_TRANSLATE_NOOP("CardKind", "NI - E Series Card (PCI-6034E)"), "NI"},
-    {QT_TRANSLATE_NOOP("CardKind", "Exacq A/D Cards (CM2110 / CM2210 / CM2220)"), "EXACQ"},
-    {QT_TRANSLATE_NOOP("CardKind", "NI - M Series Cards (PCI-6220 / PCI-6250)"), "MNI"},
-}};
-
-} // namespace
+static_assert(AllCardKinds.size() == cardfile::Families.size(), "a kind for each family");
 
 std::optional<CardKind> cardKindAt(int index)
 {
@@ -29,12 +15,18 @@ std::optional<CardKind> cardKindAt(int index)
 
 QString cardCaption(CardKind kind)
 {
-    return QCoreApplication::translate("CardKind", Texts[std::size_t(cardIndex(kind))].caption);
+    return QCoreApplication::translate("CardKind",
+                                       cardfile::Families[std::size_t(cardIndex(kind))].caption);
 }
 
 QByteArray cardToken(CardKind kind)
 {
-    return QByteArray(Texts[std::size_t(cardIndex(kind))].token);
+    return QByteArray(cardfile::Families[std::size_t(cardIndex(kind))].token);
+}
+
+QByteArray cardLine(CardKind kind)
+{
+    return cardToken(kind) + cardfile::LineEnd;
 }
 
 std::optional<CardKind> cardKindFromToken(const QByteArray &line)

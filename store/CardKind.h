@@ -28,5 +28,8 @@ QString cardCaption(CardKind kind);
 // The one-word token that stands for the kind in the card-type file.
 QByteArray cardToken(CardKind kind);
 
+// The card-type file's whole content for the kind: its token and the line end.
+QByteArray cardLine(CardKind kind);
+
 // The kind whose token is exactly `line` (case-sensitive, nothing trimmed), or none.
 std::optional<CardKind> cardKindFromToken(const QByteArray &line);

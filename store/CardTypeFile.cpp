@@ -21,7 +21,7 @@ CardTypeFolder folderAt(const QByteArray &localPath)
 
 QString cardTypePath(const CardTypeFolder &folder)
 {
-    return QDir(folder.path).filePath(QString::fromLatin1(CardTypeFileName));
+    return QDir(folder.path).filePath(QString::fromLatin1(cardfile::FileName));
 }
 
 std::optional<CardKind> cardKindFromContent(QByteArray content)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardFacts.h"
 #include "CardKind.h"
 #include "DurableFile.h"
 
@@ -8,11 +9,8 @@
 
 #include <optional>
 
-// The card-type file: one line holding the token of the chosen kind, then CR LF.
-// It lies beside the executable, where the acquisition system looks for it.
-
-// The card-type file's name, in the folder of the executable.
-inline constexpr char CardTypeFileName[] = "cardtype.txt";
+// The card-type file (cardfile::FileName): one line holding the token of the chosen kind,
+// then CR LF. It lies beside the executable, where the acquisition system looks for it.
 
 // How many bytes of the file are read at most. The longest first line that can match
 // (a byte-order mark and "EXACQ") is far shorter, so anything longer is no match anyway.

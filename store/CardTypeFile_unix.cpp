@@ -31,7 +31,7 @@ std::optional<Place> locate(const CardTypeFolder &folder, QString &problem)
     }
     Place place{UniqueFd(::open(QFile::encodeName(folder.path).constData(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-                CardTypeFileName,
+                cardfile::FileName,
                 {}};
     struct stat folderStat = {};
     struct stat entry = {};
@@ -39,12 +39,12 @@ std::optional<Place> locate(const CardTypeFolder &folder, QString &problem)
         problem = systemReason(errno);
         return std::nullopt;
     }
-    if (::fstatat(place.folder.get(), CardTypeFileName, &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstatat(place.folder.get(), cardfile::FileName, &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISLNK(entry.st_mode) || entry.st_uid != folderStat.st_uid)
         return place;
 
     char link[PATH_MAX];
-    const ssize_t length = ::readlinkat(place.folder.get(), CardTypeFileName, link, sizeof link);
+    const ssize_t length = ::readlinkat(place.folder.get(), cardfile::FileName, link, sizeof link);
     if (length <= 0 || size_t(length) >= sizeof link) {
         problem = systemReason(length < 0 ? errno : ENAMETOOLONG);
         return std::nullopt;
@@ -128,7 +128,7 @@ std::optional<CardKind> LoadCardType(const CardTypeFolder &folder)
 
 SaveResult SaveCardType(CardKind kind, const CardTypeFolder &folder)
 {
-    const QByteArray line = cardToken(kind) + "\r\n";
+    const QByteArray line = cardLine(kind);
     // Not QSaveFile: it refuses to replace a file the saver cannot write even where the
     // saver may write the folder (operators replacing each other's file), writes through
     // links, and never syncs the folder after its rename.

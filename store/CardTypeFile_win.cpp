@@ -88,9 +88,9 @@ Place locate(const CardTypeFolder &folder)
         const QString reached = finalPath(nativePath(entry));
         const QString folderReached = finalPath(nativePath(folder.path));
         if (reached.isEmpty() || folderReached.isEmpty() ||
-            reached.compare(
-                QDir::cleanPath(folderReached + QLatin1Char('/') + QLatin1String(CardTypeFileName)),
-                Qt::CaseInsensitive) == 0)
+            reached.compare(QDir::cleanPath(folderReached + QLatin1Char('/') +
+                                            QLatin1String(cardfile::FileName)),
+                            Qt::CaseInsensitive) == 0)
             return {entry};
         target = reached;
     }
@@ -196,7 +196,7 @@ SaveResult SaveCardType(CardKind kind, const CardTypeFolder &folder)
     if (place.followed && !way.held)
         return saveFailed(QDir::toNativeSeparators(place.path) + QStringLiteral(": ") + way.problem,
                           SaveProblem::NotAllowed);
-    SaveResult result = replaceDurably(place.path, cardToken(kind) + "\r\n");
+    SaveResult result = replaceDurably(place.path, cardLine(kind));
     if (!result.ok && place.followed)
         result.reason = QDir::toNativeSeparators(place.path) + QStringLiteral(": ") + result.reason;
     return result;

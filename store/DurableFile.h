@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardFacts.h" // the temporary files' names
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -56,11 +58,6 @@ inline QString changedByAnother()
     return QCoreApplication::translate("Store",
                                        "Something else changed the folder during the save.");
 }
-
-// Temporary files are named after the file they replace: a dot, its name, this marker and
-// six letters, a name nobody else would choose.
-inline constexpr char TemporaryMarker[] = ".verloom-";
-inline constexpr int TemporaryLetters = 6;
 
 // The steps of a save between which another account may act.
 enum class SaveStep {

@@ -36,7 +36,7 @@ bool holds(int folder, const QByteArray &name, const struct stat &written, bool 
 
 QByteArray temporaryPrefix(const QByteArray &name)
 {
-    return '.' + name + TemporaryMarker;
+    return '.' + name + cardfile::TemporaryMarker;
 }
 
 // A hidden name beside `name` that nothing uses yet, created and opened for writing,
@@ -47,7 +47,7 @@ UniqueFd createTemporary(int folder, const QByteArray &name, QByteArray &tempora
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = temporaryPrefix(name);
-        for (int i = 0; i < TemporaryLetters; ++i)
+        for (int i = 0; i < cardfile::TemporaryLetters; ++i)
             temporary += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
         const int fd = ::openat(folder, temporary.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -77,7 +77,8 @@ void removeAbandoned(int folder, const QByteArray &name)
     while (const dirent *entry = ::readdir(entries)) {
         const QByteArray found(entry->d_name);
         struct stat st = {};
-        if (found.size() != prefix.size() + TemporaryLetters || !found.startsWith(prefix) ||
+        if (found.size() != prefix.size() + cardfile::TemporaryLetters ||
+            !found.startsWith(prefix) ||
             ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_mtime >= before)
             continue;

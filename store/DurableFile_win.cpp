@@ -50,8 +50,9 @@ HANDLE createTemporary(const QString &path, QString &temporary)
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const QFileInfo target(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = QLatin1Char('.') + target.fileName() + QLatin1String(TemporaryMarker);
-        for (int i = 0; i < TemporaryLetters; ++i)
+        QString name =
+            QLatin1Char('.') + target.fileName() + QLatin1String(cardfile::TemporaryMarker);
+        for (int i = 0; i < cardfile::TemporaryLetters; ++i)
             name +=
                 QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
         temporary = target.dir().filePath(name);
@@ -202,7 +203,8 @@ bool mine(const std::wstring &path)
 void removeAbandoned(const QString &path)
 {
     const QFileInfo target(path);
-    const QString prefix = QLatin1Char('.') + target.fileName() + QLatin1String(TemporaryMarker);
+    const QString prefix =
+        QLatin1Char('.') + target.fileName() + QLatin1String(cardfile::TemporaryMarker);
     WIN32_FIND_DATAW found = {};
     const HANDLE search = ::FindFirstFileW(
         nativePath(target.dir().filePath(prefix + QLatin1Char('*'))).c_str(), &found);
@@ -217,7 +219,7 @@ void removeAbandoned(const QString &path)
     do {
         const QString name = QString::fromWCharArray(found.cFileName);
         const std::wstring entry = nativePath(target.dir().filePath(name));
-        if (name.size() == prefix.size() + TemporaryLetters && name.startsWith(prefix) &&
+        if (name.size() == prefix.size() + cardfile::TemporaryLetters && name.startsWith(prefix) &&
             !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
             ticks(found.ftLastWriteTime) < before && mine(entry))
             ::DeleteFileW(entry.c_str());

@@ -96,15 +96,29 @@ void describe(Found &found, DWORD pathAttributes, const std::wstring &expected)
 std::vector<install::AccessRule> rulesOf(PACL acl)
 {
     std::vector<install::AccessRule> rules;
+    // No access list at all: anyone may do anything.
     if (!acl)
-        return rules;
+        return {{install::EveryoneSid, install::right::GenericAll, true, false, true, true}};
     for (DWORD i = 0; i < acl->AceCount; ++i) {
         void *ace = nullptr;
-        if (!::GetAce(acl, i, &ace))
+        if (!::GetAce(acl, i, &ace)) {
+            rules.push_back({});
+            rules.back().understood = false;
             continue;
+        }
         const auto *header = static_cast<ACE_HEADER *>(ace);
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE)
+        // A denial of any kind only takes rights away: judged without it, the folder is
+        // judged as giving more than it does.
+        if (header->AceType == ACCESS_DENIED_OBJECT_ACE_TYPE ||
+            header->AceType == ACCESS_DENIED_CALLBACK_ACE_TYPE ||
+            header->AceType == ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE)
             continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE &&
+            header->AceType != ACCESS_DENIED_ACE_TYPE) {
+            rules.push_back({});
+            rules.back().understood = false;
+            continue;
+        }
         const auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(ace); // same layout as denied
         install::AccessRule rule;
         rule.sid = sidText(const_cast<DWORD *>(&allowed->SidStart));

@@ -1,5 +1,8 @@
 #include "InstallRules.h"
 
+#include "CardFacts.h"
+
+#include <cstdio>
 #include <cwctype>
 
 namespace install
@@ -8,25 +11,21 @@ namespace install
 namespace
 {
 
-const wchar_t *const Tokens[] = {L"NI", L"EXACQ", L"MNI"};
-
-constexpr wchar_t System[] = L"S-1-5-18";
-constexpr wchar_t Administrators[] = L"S-1-5-32-544";
 constexpr wchar_t TrustedInstaller[] =
     L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 constexpr wchar_t CreatorOwner[] = L"S-1-3-0"; // in inherited rules: whoever makes the folder
-constexpr wchar_t OwnerRights[] = L"S-1-3-4";  // the owner, whom the owner check judges
 
 // Rights to a folder that let one add, change or delete what is in it, or change the
-// folder's own rights: write or add file, append or add folder, delete child, delete,
-// write DAC, write owner, generic all, generic write.
+// folder's own rights.
 constexpr unsigned long ChangesContent =
-    0x2 | 0x4 | 0x40 | 0x10000 | 0x40000 | 0x80000 | 0x10000000 | 0x40000000;
-// Rights to a folder that let one make an entry in it: add file, add folder.
-constexpr unsigned long MakesEntries = 0x2 | 0x4;
-// Rights to a parent that let one rename, delete or re-permission what lies below it:
-// delete child, delete (the parent itself moves), write DAC, write owner, generic all.
-constexpr unsigned long ChangesBelow = 0x40 | 0x10000 | 0x40000 | 0x80000 | 0x10000000;
+    right::AddFileOrWrite | right::AddFolderOrAppend | right::DeleteChild | right::Delete |
+    right::WriteDac | right::WriteOwner | right::GenericAll | right::GenericWrite;
+// Rights to a folder that let one make an entry in it.
+constexpr unsigned long MakesEntries = right::AddFileOrWrite | right::AddFolderOrAppend;
+// Rights to a parent that let one rename, delete or re-permission what lies below it (with
+// Delete the parent itself moves).
+constexpr unsigned long ChangesBelow =
+    right::DeleteChild | right::Delete | right::WriteDac | right::WriteOwner | right::GenericAll;
 
 // The parts of a SID's string form after "S-1-": the authority, then each sub-authority.
 std::vector<std::wstring> sidParts(const std::wstring &sid)
@@ -53,7 +52,7 @@ std::vector<std::wstring> sidParts(const std::wstring &sid)
 bool givesUntrusted(const AccessRule &rule, unsigned long rights, const std::wstring &installer)
 {
     return rule.allow && (rule.mask & rights) && !trustedSid(rule.sid, installer) &&
-           !sameText(rule.sid, OwnerRights);
+           !sameText(rule.sid, OwnerRightsSid);
 }
 
 } // namespace
@@ -109,10 +108,139 @@ bool isPresetChoice(const std::wstring &card)
 {
     if (card.empty())
         return true;
-    for (const wchar_t *token : Tokens)
-        if (card == token)
+    for (const cardfile::Family &family : cardfile::Families)
+        if (card == wide(family.token))
             return true;
     return false;
+}
+
+std::wstring presetChoicesText()
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < cardfile::Families.size(); ++i)
+        text += (i == 0                               ? L""
+                 : i + 1 == cardfile::Families.size() ? L" or "
+                                                      : L", ") +
+                wide(cardfile::Families[i].token);
+    return text;
+}
+
+std::wstring wide(const char *ascii)
+{
+    std::wstring text;
+    for (const char *c = ascii; *c; ++c)
+        text += wchar_t(static_cast<unsigned char>(*c));
+    return text;
+}
+
+std::wstring keptHandMadeName(int n)
+{
+    return wide(cardfile::BeforeInstallName) + (n == 1 ? L"" : L"-" + std::to_wstring(n));
+}
+
+bool purgeable(const std::wstring &name)
+{
+    const std::wstring file = wide(cardfile::FileName);
+    const std::wstring kept = wide(cardfile::BeforeInstallName);
+    const std::wstring temporary = L"." + file + wide(cardfile::TemporaryMarker);
+    if (name == file || name == kept)
+        return true;
+    if (name.rfind(kept + L"-", 0) == 0) {
+        const std::wstring number = name.substr(kept.size() + 1);
+        return !number.empty() && number.size() <= 3 &&
+               number.find_first_not_of(L"0123456789") == std::wstring::npos;
+    }
+    return name.size() == temporary.size() + std::size_t(cardfile::TemporaryLetters) &&
+           name.rfind(temporary, 0) == 0;
+}
+
+std::vector<AccessRule> dataFolderRules(const std::wstring &group)
+{
+    using namespace right;
+    // What the group and each file's owner may do to the files: read, write, append,
+    // their attributes, delete; never their rights or owner.
+    constexpr unsigned long onFiles = Synchronize | ReadControl | Delete | WriteAttributes |
+                                      ReadAttributes | WriteExtended | ReadExtended |
+                                      AddFolderOrAppend | AddFileOrWrite | ListOrRead;
+    // What the group may do to the folder: list it, add files, delete any file in it.
+    constexpr unsigned long onFolder = Read | AddFileOrWrite | DeleteChild;
+    //   sid, mask, allow, inherit only, to new folders, to new files
+    return {
+        {SystemSid, All, true, false, true, true},
+        {AdministratorsSid, All, true, false, true, true},
+        {EveryoneSid, Read, true, false, true, true},
+        {group, onFolder, true, false, false, false},
+        {group, onFiles, true, true, false, true},
+        {OwnerRightsSid, onFiles, true, true, false, true},
+    };
+}
+
+std::vector<AccessRule> rulesOfNewFiles(const std::vector<AccessRule> &folderRules)
+{
+    std::vector<AccessRule> rules;
+    for (const AccessRule &rule : folderRules) {
+        if (!rule.toNewFiles)
+            continue;
+        AccessRule passed = rule;
+        passed.inheritOnly = passed.toNewFolders = passed.toNewFiles = false;
+        passed.inherited = true;
+        rules.push_back(passed);
+    }
+    return rules;
+}
+
+std::wstring sddlRules(const std::vector<AccessRule> &rules)
+{
+    static const std::pair<const wchar_t *, const wchar_t *> shortNames[] = {
+        {SystemSid, L"SY"},
+        {AdministratorsSid, L"BA"},
+        {EveryoneSid, L"WD"},
+        {OwnerRightsSid, L"OW"}};
+    std::wstring text;
+    for (const AccessRule &rule : rules) {
+        std::wstring sid = rule.sid;
+        for (const auto &[full, brief] : shortNames)
+            if (sameText(sid, full))
+                sid = brief;
+        wchar_t mask[16];
+        std::swprintf(mask, 16, L"0x%lx", rule.mask);
+        text += std::wstring(L"(") + (rule.allow ? L"A" : L"D") + L";" +
+                (rule.toNewFiles ? L"OI" : L"") + (rule.toNewFolders ? L"CI" : L"") +
+                (rule.inheritOnly ? L"IO" : L"") + (rule.inherited ? L"ID" : L"") + L";" +
+                (rule.mask == right::All ? std::wstring(L"FA") : std::wstring(mask)) + L";;;" +
+                sid + L")";
+    }
+    return text;
+}
+
+std::wstring dataFolderRights(const std::wstring &group)
+{
+    return L"O:BAG:SYD:PAI" + sddlRules(dataFolderRules(group));
+}
+
+std::wstring dataFileRights(const std::wstring &group)
+{
+    return L"D:AI" + sddlRules(rulesOfNewFiles(dataFolderRules(group)));
+}
+
+unsigned long rightsOf(const std::vector<AccessRule> &rules, const std::wstring &sid, bool owner)
+{
+    unsigned long allowed = 0, denied = 0;
+    bool ownerRuled = false;
+    for (const AccessRule &rule : rules) {
+        if (rule.inheritOnly)
+            continue;
+        const bool ownerRule = sameText(rule.sid, OwnerRightsSid);
+        ownerRuled = ownerRuled || ownerRule;
+        if (!sameText(rule.sid, sid) && !sameText(rule.sid, EveryoneSid) && !(owner && ownerRule))
+            continue;
+        (rule.allow ? allowed : denied) |= rule.mask;
+    }
+    if (owner && !ownerRuled)
+        allowed |= right::ReadControl | right::WriteDac;
+    if (allowed & right::GenericAll)
+        allowed |= right::All;
+    return allowed & ~denied;
 }
 
 std::wstring refusedGroupReason(const std::wstring &sid)
@@ -141,7 +269,7 @@ std::wstring refusedGroupReason(const std::wstring &sid)
 
 bool trustedSid(const std::wstring &sid, const std::wstring &installer)
 {
-    return sameText(sid, System) || sameText(sid, Administrators) ||
+    return sameText(sid, SystemSid) || sameText(sid, AdministratorsSid) ||
            sameText(sid, TrustedInstaller) || (!installer.empty() && sameText(sid, installer));
 }
 
@@ -159,6 +287,10 @@ std::wstring installFolderProblem(const std::vector<FolderFacts> &way,
             return folder.path + L" cannot be checked: its owner cannot be read.";
         if (!trustedSid(folder.owner, installer))
             return folder.path + L" belongs to " + folder.owner + L", who is not an administrator.";
+        for (const AccessRule &rule : folder.rules)
+            if (!rule.understood)
+                return folder.path + L" has an access rule of a kind the installer cannot judge "
+                                     L"(one with a condition, or for one type of object).";
         // What the install folder and its files would have comes first, then who could
         // make it first, then who could move what is below.
         for (const AccessRule &rule : folder.rules) {

@@ -51,6 +51,21 @@ Settings settingsFor(RunKind kind, const GivenSettings &given, const std::wstrin
 // Whether `card` is a stored choice's token (or empty: no preset).
 bool isPresetChoice(const std::wstring &card);
 
+// The tokens a preset may name, for a message: "NI, EXACQ or MNI".
+std::wstring presetChoicesText();
+
+// The ASCII text `ascii` as the Windows calls take it.
+std::wstring wide(const char *ascii);
+
+// The name the `n`-th kept hand-made card-type file gets in the data folder (from 1):
+// cardtype.txt.before-install, then cardtype.txt.before-install-2 ...
+std::wstring keptHandMadeName(int n);
+
+// Whether a purge removes the entry `name` of the data folder: the stored choice, the
+// kept hand-made files, and what a killed save left (a temporary file's name). Anything
+// else is somebody's own, and keeps the folder.
+bool purgeable(const std::wstring &name);
+
 // Why the group with the SID `sid` may not be the operators' group, empty where it may:
 // a group that holds accounts nobody signs in to with a password of their own (Everyone,
 // Anonymous Logon, Guests, Domain Guests) or that one joins by how one signs in (Network,
@@ -63,7 +78,7 @@ std::wstring refusedGroupReason(const std::wstring &sid);
 // the folders out; empty where none is trusted so).
 bool trustedSid(const std::wstring &sid, const std::wstring &installer);
 
-// One access rule of a folder as read from its access list.
+// One access rule of an entry's access list.
 struct AccessRule {
     std::wstring sid;
     unsigned long mask = 0;
@@ -71,7 +86,69 @@ struct AccessRule {
     bool inheritOnly = false;  // applies to what is made inside, not to the folder
     bool toNewFolders = false; // inherited by folders made inside (container inherit)
     bool toNewFiles = false;   // inherited by files made inside (object inherit)
+    bool inherited = false;    // came from the folder above
+    // False for a kind of rule the installer cannot judge (one with a condition, or for
+    // an object type): it might give anyone anything.
+    bool understood = true;
 };
+
+// Rights of an access mask, as Windows numbers them for files and folders.
+namespace right
+{
+inline constexpr unsigned long ListOrRead = 0x1;     // list a folder, read a file
+inline constexpr unsigned long AddFileOrWrite = 0x2; // add a file, write a file
+inline constexpr unsigned long AddFolderOrAppend = 0x4;
+inline constexpr unsigned long ReadExtended = 0x8;
+inline constexpr unsigned long WriteExtended = 0x10;
+inline constexpr unsigned long TraverseOrRun = 0x20;
+inline constexpr unsigned long DeleteChild = 0x40;
+inline constexpr unsigned long ReadAttributes = 0x80;
+inline constexpr unsigned long WriteAttributes = 0x100;
+inline constexpr unsigned long Delete = 0x10000;
+inline constexpr unsigned long ReadControl = 0x20000;
+inline constexpr unsigned long WriteDac = 0x40000;
+inline constexpr unsigned long WriteOwner = 0x80000;
+inline constexpr unsigned long Synchronize = 0x100000;
+inline constexpr unsigned long All = 0x1f01ff;
+inline constexpr unsigned long GenericAll = 0x10000000;
+inline constexpr unsigned long GenericWrite = 0x40000000;
+// Reading and listing, what everyone may do.
+inline constexpr unsigned long Read =
+    Synchronize | ReadControl | ReadAttributes | TraverseOrRun | ReadExtended | ListOrRead;
+} // namespace right
+
+// Well-known SIDs the rules name.
+inline constexpr wchar_t SystemSid[] = L"S-1-5-18";
+inline constexpr wchar_t AdministratorsSid[] = L"S-1-5-32-544";
+inline constexpr wchar_t EveryoneSid[] = L"S-1-1-0";
+inline constexpr wchar_t OwnerRightsSid[] = L"S-1-3-4"; // the owner, whom the owner check judges
+
+// The data folder's access rules, for the operators' group `group` (a SID): SYSTEM and the
+// Administrators may do anything; everyone reads; the group may list the folder, add
+// files and delete or replace any file in it, and read, write and delete its files, but
+// neither delete nor rename the folder nor change its rights, nor those of the files they
+// made (the owner's rights are only these). None inherited from above.
+std::vector<AccessRule> dataFolderRules(const std::wstring &group);
+
+// The rules a new file in a folder with `folderRules` gets: each rule passed on to files,
+// as an inherited rule of the file itself.
+std::vector<AccessRule> rulesOfNewFiles(const std::vector<AccessRule> &folderRules);
+
+// `rules` as the access list of SDDL text (Windows' security descriptor language).
+std::wstring sddlRules(const std::vector<AccessRule> &rules);
+
+// The data folder's rights as SDDL: owned by the Administrators, with dataFolderRules,
+// protected from what the folder above would pass on.
+std::wstring dataFolderRights(const std::wstring &group);
+
+// What a file in the data folder gets from it, as SDDL: given to the files already there.
+std::wstring dataFileRights(const std::wstring &group);
+
+// The rights `rules` give the account `sid` on the entry itself (rules for what is made
+// inside left out), denials taken away; where `owner`, the owner's own rights too: reading
+// and changing the rights, unless a rule for the owner (OwnerRightsSid) says otherwise.
+unsigned long rightsOf(const std::vector<AccessRule> &rules, const std::wstring &sid,
+                       bool owner = false);
 
 // A folder on the way to the install folder, as found.
 struct FolderFacts {

@@ -5,6 +5,7 @@
 // machine, and these act only through handles on folders they made or verified (see
 // FolderSteps.h); what they decide is in InstallRules.
 
+#include "CardFacts.h"
 #include "FolderSteps.h"
 #include "InstallRules.h"
 
@@ -23,9 +24,8 @@
 namespace
 {
 
-const wchar_t FileName[] = L"cardtype.txt";
-const wchar_t BeforeInstall[] = L"cardtype.txt.before-install";
-const wchar_t TemporaryPrefix[] = L".cardtype.txt.verloom-";
+const std::wstring FileName = install::wide(cardfile::FileName);
+const std::wstring BeforeInstall = install::keptHandMadeName(1);
 // A hand-made card-type file larger than this is no card-type file: it is left alone.
 constexpr std::size_t HandMadeLimit = 64 * 1024;
 
@@ -91,26 +91,6 @@ std::wstring joined(const std::vector<std::wstring> &parts)
     return result;
 }
 
-// The data folder's rights, for the operators' group `group` (a SID string): owned by the
-// Administrators; SYSTEM and the Administrators may do anything; everyone reads; the
-// group may list the folder, add files and delete or replace any file in it, and read,
-// write and delete its files, but neither delete nor rename the folder nor change its
-// rights, nor those of the files they made (OW: an owner's rights are only these). None
-// inherited from above.
-std::wstring dataFolderRights(const std::wstring &group)
-{
-    return L"O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;WD)"
-           L"(A;;0x1200eb;;;" +
-           group + L")(A;OIIO;0x13019f;;;" + group + L")(A;OIIO;0x13019f;;;OW)";
-}
-
-// What a file in the data folder inherits from it, given to the files already there.
-std::wstring dataFileRights(const std::wstring &group)
-{
-    return L"D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;WD)(A;ID;0x13019f;;;" + group +
-           L")(A;ID;0x13019f;;;OW)";
-}
-
 // A name beside `path` that nothing uses yet: `path` and `suffix`, then a number where
 // needed.
 std::wstring freeName(const std::wstring &path, const std::wstring &suffix)
@@ -170,9 +150,9 @@ std::wstring copyIntoDataFolder(MSIHANDLE install, const Handle &file, const std
             from + L" cannot be read, or is larger than a card-type file: left where it is");
         return {};
     }
-    std::vector<std::wstring> names = {FileName, BeforeInstall};
-    for (int n = 2; n < 100; ++n)
-        names.push_back(std::wstring(BeforeInstall) + L"-" + std::to_wstring(n));
+    std::vector<std::wstring> names = {FileName};
+    for (int n = 1; n < 100; ++n)
+        names.push_back(install::keptHandMadeName(n));
     for (const std::wstring &name : names) {
         const DWORD error = createIn(folder, name, content);
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
@@ -224,7 +204,7 @@ Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::ws
     if (step != install::FolderStep::Keep) {
         PSECURITY_DESCRIPTOR descriptor = nullptr;
         if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
-                dataFolderRights(group).c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+                install::dataFolderRights(group).c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
             fail(install, L"The data folder's rights: " + systemText(::GetLastError()));
             return {};
         }
@@ -256,14 +236,14 @@ Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::ws
         });
     }
     std::function<void()> restore;
-    const DWORD error = setRights(found.handle, dataFolderRights(group), &restore);
+    const DWORD error = setRights(found.handle, install::dataFolderRights(group), &restore);
     if (error != ERROR_SUCCESS) {
         fail(install, L"Setting the rights of " + path + L": " + systemText(error));
         return {};
     }
     if (restore)
         undo.add(restore);
-    log(install, L"rights of " + path + L": " + dataFolderRights(group));
+    log(install, L"rights of " + path + L": " + install::dataFolderRights(group));
     // The files already there get what a new file inherits (an upgrade may name a new
     // group); links and folders are left alone.
     for (const std::wstring &name : namesIn(found.handle)) {
@@ -273,7 +253,8 @@ Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::ws
         std::function<void()> restoreFile;
         if (entry->handle.valid() && !entry->facts.directory && !entry->facts.handleIsLink &&
             !entry->facts.pathSaysLink &&
-            setRights(entry->handle, dataFileRights(group), &restoreFile) == ERROR_SUCCESS &&
+            setRights(entry->handle, install::dataFileRights(group), &restoreFile) ==
+                ERROR_SUCCESS &&
             restoreFile)
             undo.add(restoreFile);
     }
@@ -312,8 +293,8 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSettings(MSIHANDLE install)
         return ERROR_SUCCESS;
     }
     if (!install::isPresetChoice(settings.card))
-        return fail(install, L"CARDTYPE must be NI, EXACQ or MNI, not \"" + settings.card +
-                                 L"\". Nothing was installed.");
+        return fail(install, L"CARDTYPE must be " + install::presetChoicesText() + L", not \"" +
+                                 settings.card + L"\". Nothing was installed.");
 
     // The group's SID: looked up on an install, taken as remembered on a repair (a
     // domain's group may not be reachable then).
@@ -431,7 +412,7 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
     if (!card.empty()) {
         // The choice as the program stores it: the token (ASCII), then CR LF.
         const DWORD error =
-            createIn(folder, FileName, std::string(card.begin(), card.end()) + "\r\n");
+            createIn(folder, FileName, std::string(card.begin(), card.end()) + cardfile::LineEnd);
         if (error == ERROR_SUCCESS) {
             log(install, L"stored " + card + L" in " + inFolder(dataPath, FileName));
             undo.add([&folder, dataPath] {
@@ -449,15 +430,17 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
     // where the link cannot be made.
     std::wstring aside;
     if (standing.handle.valid()) {
-        aside = freeName(linkPath, L".replaced-" + timestamp());
+        aside = freeName(linkPath, install::wide(cardfile::ReplacedMarker) + timestamp());
         if (aside.empty() || !renameTo(standing.handle, aside))
             return failed(L"Moving " + linkPath + L" aside: " + systemText(::GetLastError()));
         undo.add([&standing, linkPath] { renameTo(standing.handle, linkPath); });
     }
-    // For the tests: a failure after the hand-made file left its place.
+#ifdef VERLOOM_TEST_SEAMS
+    // Only in the tests' build: a failure after the hand-made file left its place.
     const char *seam = std::getenv("VERLOOM_TEST_FAIL_LAYOUT");
     if (seam && std::string(seam) == "before-link")
         return failed(L"Failing before the link, as VERLOOM_TEST_FAIL_LAYOUT asks.");
+#endif
     if (!::CreateSymbolicLinkW(linkPath.c_str(), inFolder(dataPath, FileName).c_str(), 0))
         return failed(L"Making the link " + linkPath + L": " + systemText(::GetLastError()));
     log(install, L"made the link " + linkPath + L" to " + inFolder(dataPath, FileName));
@@ -518,11 +501,7 @@ extern "C" __declspec(dllexport) UINT __stdcall TakeAway(MSIHANDLE install)
         return ERROR_SUCCESS;
     }
     for (const std::wstring &name : namesIn(folder.handle)) {
-        const bool choice = name == FileName;
-        const bool keptFile = name.rfind(BeforeInstall, 0) == 0;
-        const std::size_t prefix = sizeof TemporaryPrefix / sizeof(wchar_t) - 1;
-        const bool leftover = name.size() == prefix + 6 && name.rfind(TemporaryPrefix, 0) == 0;
-        if (!choice && !keptFile && !leftover)
+        if (!install::purgeable(name))
             continue;
         const Found entry = openIn(folder.handle, dataPath, name, DELETE | FILE_READ_ATTRIBUTES);
         if (entry.facts.pathSaysLink && !entry.facts.handleIsLink)

@@ -5,10 +5,11 @@
 # have prepared for the steps that run as SYSTEM, and a repair they may start; a layout
 # that fails halfway; and signing. Rights are read back from the folders (SDDL), as Wine
 # keeps them: only what a Unix mode carries.
-#   windows-installer.sh MSI FOLDER SETUPACTIONS SDDL VERSION   (FOLDER, the program folder
-#   MSI packs, and SETUPACTIONS pack other versions; SDDL prints an entry's owner and
-#   rights; VERSION is the project's)
-MSI=$1 FOLDER=$2 ACTIONS=$3 SDDL=$4 VERSION=$5
+#   windows-installer.sh MSI FOLDER SETUPACTIONS SDDL VERSION SEAM   (FOLDER, the program
+#   folder MSI packs, and SETUPACTIONS pack other versions; SDDL prints an entry's owner and
+#   rights; VERSION is the project's; SEAM, the steps built with the test's seam, packs the
+#   package whose layout fails where the test asks)
+MSI=$1 FOLDER=$2 ACTIONS=$3 SDDL=$4 VERSION=$5 SEAM=$6
 EXE=$FOLDER/verloom.exe
 . "$(dirname "$0")/../harness.sh"
 WINE=/usr/lib/wine/wine64
@@ -57,6 +58,10 @@ check "tables: a standard user's command line reaches no setting of the steps ru
 # Two more versions of the same program, as a later and an earlier release.
 "$MAKE_MSI" "$FOLDER" "$ACTIONS" "$WORK/newer.msi" "$NEWER" 2>/dev/null
 "$MAKE_MSI" "$FOLDER" "$ACTIONS" "$WORK/older.msi" 0.9.0 2>/dev/null
+# The package whose layout fails where the test asks; the shipped steps have no such seam.
+"$MAKE_MSI" "$FOLDER" "$SEAM" "$WORK/failing.msi" "$VERSION" 2>/dev/null
+holds_seam() { grep -q -a VERLOOM_TEST_FAIL_LAYOUT "$1" && echo yes || echo no; }
+check "tables: the shipped steps hold no test seam" "no yes" "$(holds_seam "$ACTIONS") $(holds_seam "$SEAM")"
 
 export WINEPREFIX=$WORK/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$WINE" wineboot --init >/dev/null 2>&1
@@ -276,7 +281,7 @@ printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
 printf 'MNI\r\n' >"$DATA/cardtype.txt"
 data_rights=$(rights 'C:\ProgramData\Ostrel')
 check "a failed layout: refused" 67 \
-    "$(VERLOOM_TEST_FAIL_LAYOUT=before-link msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
+    "$(VERLOOM_TEST_FAIL_LAYOUT=before-link msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
 check "a failed layout: the hand-made file where it was" "E X A C Q \r \n" "$(bytes_of "$PROGRAM/cardtype.txt")"
 check "a failed layout: the data folder's rights as they were" "$data_rights" "$(rights 'C:\ProgramData\Ostrel')"
 check "a failed layout: nothing added to the data folder" "cardtype.txt M N I \r \n" \
@@ -287,7 +292,7 @@ remove_all
 mkdir -p "$PROGRAM"
 printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
 check "a failed layout with no data folder: refused" 67 \
-    "$(VERLOOM_TEST_FAIL_LAYOUT=before-link msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
+    "$(VERLOOM_TEST_FAIL_LAYOUT=before-link msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
 check "a failed layout with no data folder: the hand-made file where it was" "E X A C Q \r \n" \
     "$(bytes_of "$PROGRAM/cardtype.txt")"
 check "a failed layout with no data folder: none made, none left aside" "" "$(ls -A "$C/ProgramData" | grep Ostrel)"

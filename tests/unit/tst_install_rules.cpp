@@ -75,6 +75,12 @@ private Q_SLOTS:
     void installFolder();
     void dataFolder_data();
     void dataFolder();
+    void dataRights_data();
+    void dataRights();
+    void dataRightsAsSddl();
+    void purgeableNames_data();
+    void purgeableNames();
+    void presetChoices();
 };
 
 void InstallRulesTest::settingsForEachRun_data()
@@ -255,6 +261,17 @@ void InstallRulesTest::installFolder_data()
         << std::vector<FolderFacts>{laidOut, tools, driveRoot(L"C:\\")} << "rename or delete";
     FolderFacts junction = programFiles();
     junction.link = true;
+    FolderFacts conditional = laidOut;
+    conditional.rules.push_back({L"S-1-5-32-545", 0x1200a9, true, false, true, true});
+    conditional.rules.back().understood = false;
+    QTest::newRow("a rule of a kind the installer cannot judge (conditional, object)")
+        << std::vector<FolderFacts>{conditional, programFiles(), driveRoot(L"C:\\")}
+        << "cannot judge";
+    FolderFacts conditionalAbove = programFiles();
+    conditionalAbove.rules.push_back(conditional.rules.back());
+    QTest::newRow("... also in a parent")
+        << std::vector<FolderFacts>{laidOut, conditionalAbove, driveRoot(L"C:\\")}
+        << "cannot judge";
     QTest::newRow("a parent that is a junction")
         << std::vector<FolderFacts>{laidOut, junction, driveRoot(L"C:\\")} << "junction";
     FolderFacts wineRoot = {L"C:\\",
@@ -315,6 +332,103 @@ void InstallRulesTest::dataFolder()
     QFETCH(EntryFacts, found);
     QTEST(dataFolderStep(found, Installer), "step");
     QTEST(mayPurge(found, Installer), "purgeable");
+}
+
+// Who may do what to the data folder and its files, judged from the very rules the installer
+// gives them.
+void InstallRulesTest::dataRights_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<bool>("onFolder"); // else on a file in it
+    QTest::addColumn<bool>("owner");    // the file's owner: the operator who saved it
+    QTest::addColumn<unsigned long>("has");
+    QTest::addColumn<unsigned long>("hasNot");
+    using namespace right;
+    const QString group = QStringLiteral("S-1-5-21-7-8-9-3001"),
+                  anyone = QStringLiteral("S-1-5-21-7-8-9-1999");
+    const unsigned long changesRights = WriteDac | WriteOwner | GenericAll;
+    QTest::newRow("the group on the folder: lists, adds files, deletes or replaces any")
+        << group << true << false << (ListOrRead | AddFileOrWrite | DeleteChild | TraverseOrRun)
+        << (changesRights | Delete | AddFolderOrAppend | WriteAttributes | WriteExtended);
+    QTest::newRow("the group on a file: reads, writes, deletes")
+        << group << false << false << (ListOrRead | AddFileOrWrite | Delete) << changesRights;
+    QTest::newRow("an operator on the file they saved: no more")
+        << group << false << true << (ListOrRead | AddFileOrWrite | Delete) << changesRights;
+    QTest::newRow("anyone else on the folder: reads")
+        << anyone << true << false << (ListOrRead | TraverseOrRun)
+        << (changesRights | Delete | AddFileOrWrite | AddFolderOrAppend | DeleteChild);
+    QTest::newRow("anyone else on a file: reads")
+        << anyone << false << false << ListOrRead
+        << (changesRights | Delete | AddFileOrWrite | AddFolderOrAppend | WriteAttributes);
+    QTest::newRow("the Administrators on both")
+        << QString::fromWCharArray(AdministratorsSid) << false << false << All << 0ul;
+    QTest::newRow("SYSTEM on both")
+        << QString::fromWCharArray(SystemSid) << true << false << All << 0ul;
+}
+
+void InstallRulesTest::dataRights()
+{
+    QFETCH(QString, who);
+    QFETCH(bool, onFolder);
+    QFETCH(bool, owner);
+    QFETCH(unsigned long, has);
+    QFETCH(unsigned long, hasNot);
+    const std::wstring group = L"S-1-5-21-7-8-9-3001";
+    const std::vector<AccessRule> folder = dataFolderRules(group);
+    const unsigned long rights =
+        rightsOf(onFolder ? folder : rulesOfNewFiles(folder), who.toStdWString(), owner);
+    QVERIFY2((rights & has) == has, qPrintable(QString::number(rights, 16)));
+    QVERIFY2((rights & hasNot) == 0, qPrintable(QString::number(rights, 16)));
+}
+
+// The rights as Windows is given them: the folder's protected from what is above, owned by
+// the Administrators; a file's exactly what the folder passes on, every rule of it.
+void InstallRulesTest::dataRightsAsSddl()
+{
+    const std::wstring users = DefaultGroup;
+    QCOMPARE(text(dataFolderRights(users)),
+             QStringLiteral("O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;WD)"
+                            "(A;;0x1200eb;;;S-1-5-32-545)(A;OIIO;0x13019f;;;S-1-5-32-545)"
+                            "(A;OIIO;0x13019f;;;OW)"));
+    QCOMPARE(text(dataFileRights(users)),
+             QStringLiteral("D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;WD)"
+                            "(A;ID;0x13019f;;;S-1-5-32-545)(A;ID;0x13019f;;;OW)"));
+    int passedOn = 0;
+    for (const AccessRule &rule : dataFolderRules(users))
+        passedOn += rule.toNewFiles;
+    QCOMPARE(int(rulesOfNewFiles(dataFolderRules(users)).size()), passedOn);
+}
+
+void InstallRulesTest::purgeableNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("purged");
+    QTest::newRow("the stored choice") << "cardtype.txt" << true;
+    QTest::newRow("a kept hand-made file") << "cardtype.txt.before-install" << true;
+    QTest::newRow("... the second") << "cardtype.txt.before-install-2" << true;
+    QTest::newRow("... the 99th") << "cardtype.txt.before-install-99" << true;
+    QTest::newRow("a killed save's temporary file") << ".cardtype.txt.verloom-a1B2c3" << true;
+    QTest::newRow("a temporary name one letter short") << ".cardtype.txt.verloom-a1B2c" << false;
+    QTest::newRow("a temporary name one letter long") << ".cardtype.txt.verloom-a1B2c3d" << false;
+    QTest::newRow("someone's notes") << "cardtype.txt.notes" << false;
+    QTest::newRow("a name after the kept one") << "cardtype.txt.before-install-old" << false;
+    QTest::newRow("another case") << "CARDTYPE.TXT" << false;
+    QTest::newRow("another file") << "lab.cfg" << false;
+}
+
+void InstallRulesTest::purgeableNames()
+{
+    QFETCH(QString, name);
+    QTEST(purgeable(name.toStdWString()), "purged");
+}
+
+void InstallRulesTest::presetChoices()
+{
+    QCOMPARE(text(presetChoicesText()), QStringLiteral("NI, EXACQ or MNI"));
+    for (const wchar_t *card : {L"", L"NI", L"EXACQ", L"MNI"})
+        QVERIFY(isPresetChoice(card));
+    for (const wchar_t *card : {L"ni", L"NI\r\n", L" NI", L"ask", L"E"})
+        QVERIFY(!isPresetChoice(card));
 }
 
 QTEST_GUILESS_MAIN(InstallRulesTest)
