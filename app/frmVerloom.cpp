@@ -69,18 +69,26 @@ QString plainFailure(SaveProblem problem)
 {
     switch (problem) {
     case SaveProblem::NotAllowed:
+        //: Shown in the message of a failed save and spoken first by a screen reader: what the
+        //: operator can do. "The card type file" is the file the acquisition system reads.
         return frmVerloom::tr("The card type was not saved. This account may not change the "
                               "card type file or its folder. Ask the administrator.");
     case SaveProblem::InUse:
+        //: Shown in the message of a failed save and spoken first by a screen reader: what the
+        //: operator can do. "The card type file" is the file the acquisition system reads.
         return frmVerloom::tr("The card type was not saved. The card type file is in use by "
                               "another program. Try again in a moment, or ask the "
                               "administrator.");
     case SaveProblem::NotAFile:
+        //: Shown in the message of a failed save and spoken first by a screen reader: what the
+        //: operator can do. "The card type file" is the file the acquisition system reads.
         return frmVerloom::tr("The card type was not saved. Something that is not a file "
                               "stands in the card type file's place. Ask the administrator.");
     case SaveProblem::Other:
         break;
     }
+    //: Shown in the message of a failed save and spoken first by a screen reader: what the
+    //: operator can do. "The card type file" is the file the acquisition system reads.
     return frmVerloom::tr("The card type was not saved. Try again, or ask the administrator.");
 }
 
@@ -104,12 +112,14 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     setWindowTitle(QStringLiteral("Verloom"));
     setWindowIcon(programIcon());
 
+    //: The button that stores the selected family; & marks the access key (Alt+letter).
     selectCard = new QPushButton(tr("&OK"), this);
     selectCard->setObjectName(QStringLiteral("selectCard"));
     // Enter and keypad Enter press OK while it has the focus, as Space does; it is
     // never the window's default button, so Enter elsewhere does nothing.
     selectCard->setAutoDefault(true);
-    //: The caption of the group of the three card families; Ostrel is a name.
+    //: The caption of the group of the three card families. Ostrel is the name of the
+    //: acquisition system these cards serve (not their maker); DAQ: data acquisition.
     fraDAQCards = new QGroupBox(tr("Ostrel DAQ Cards :"), this);
     fraDAQCards->setObjectName(QStringLiteral("fraDAQCards"));
     cardGroup = new QButtonGroup(this);
@@ -132,6 +142,7 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     ProgressBarDAQ->setTextVisible(false);
     // It takes the focus once shown, so a screen reader reads it, named by its label.
     ProgressBarDAQ->setFocusPolicy(Qt::TabFocus);
+    //: The label of the progress display shown for about two seconds after OK.
     lblDAQ = new QLabel(tr("Configuring DAQ Card ..."), this);
     lblDAQ->setObjectName(QStringLiteral("lblDAQ"));
     lblDAQ->setBuddy(ProgressBarDAQ);

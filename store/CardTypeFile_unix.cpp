@@ -88,6 +88,8 @@ CardTypeFolder programFolder()
 #else
     const QString path = QCoreApplication::applicationDirPath();
     if (!QDir::isAbsolutePath(path))
+        //: Why a save failed, after "The card type could not be saved to ...":
+        //: the system cannot tell the folder this program runs from.
         return {path, QCoreApplication::translate("Store", "The program's folder is not known.")};
     return {path, {}};
 #endif

@@ -334,12 +334,16 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
     });
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            //: Why a save failed, after "The card type could not be saved to ...":
+            //: a folder stands where the file should be.
             return saveFailed(QCoreApplication::translate("Store", "It is a folder, not a file."),
                               SaveProblem::NotAFile);
         // The read-only attribute is a lock where one the program trusts set it on a file
         // of theirs; any operator can set it on the file, which is not a lock.
         if ((attributes & FILE_ATTRIBUTE_READONLY) &&
             madeByAnAdministrator(target, nativePath(QFileInfo(path).absolutePath())))
+            //: Why a save failed, after "The card type could not be saved to ...":
+            //: an administrator locked the file against changes.
             return saveFailed(
                 QCoreApplication::translate("Store", "It is read-only for every account."),
                 SaveProblem::NotAllowed);

@@ -5,14 +5,17 @@
     <name>CardKind</name>
     <message>
         <source>NI - E Series Card (PCI-6034E)</source>
+        <extracomment>An option button: one family of data-acquisition card. &quot;NI&quot; is the maker National Instruments, &quot;E Series&quot; its product line; keep them and the model in brackets.</extracomment>
         <translation>NI - E 시리즈 카드 (PCI-6034E)</translation>
     </message>
     <message>
         <source>Exacq A/D Cards (CM2110 / CM2210 / CM2220)</source>
+        <extracomment>An option button: one family of data-acquisition card. &quot;Exacq&quot; is the maker, &quot;A/D&quot; analog-to-digital (say it as your language&apos;s engineers do); keep the models.</extracomment>
         <translation>Exacq A/D 카드 (CM2110 / CM2210 / CM2220)</translation>
     </message>
     <message>
         <source>NI - M Series Cards (PCI-6220 / PCI-6250)</source>
+        <extracomment>An option button: one family of data-acquisition card. &quot;NI&quot; is the maker National Instruments, &quot;M Series&quot; its product line; keep them and the models in brackets.</extracomment>
         <translation>NI - M 시리즈 카드 (PCI-6220 / PCI-6250)</translation>
     </message>
 </context>
@@ -33,30 +36,37 @@
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the system cannot tell the folder this program runs from.</extracomment>
         <translation>프로그램 폴더를 알 수 없습니다.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
         <translation>프로그램 폴더 이름이 이 시스템의 인코딩에서 유효하지 않습니다.</translation>
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
         <translation>데이터 폴더에 관리자가 만들지 않은 링크를 통해 접근하고 있습니다.</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
         <translation>파일을 저장하는 동안 데이터 폴더를 열어 둘 수 없습니다. 다른 프로그램이 폴더를 옮기고 있을 수 있습니다.</translation>
     </message>
     <message>
         <source>It is not a regular file.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a pipe, device or socket stands where the file should be.</extracomment>
         <translation>일반 파일이 아닙니다.</translation>
     </message>
     <message>
         <source>It is read-only for every account.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: an administrator locked the file against changes.</extracomment>
         <translation>이 파일은 모든 계정에 대해 읽기 전용입니다.</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder stands where the file should be.</extracomment>
         <translation>파일이 아니라 폴더입니다.</translation>
     </message>
 </context>
@@ -64,15 +74,17 @@
     <name>frmVerloom</name>
     <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
         <translation>카드 종류를 저장하지 못했습니다. 다시 시도하거나 관리자에게 문의하십시오.</translation>
     </message>
     <message>
         <source>&amp;OK</source>
+        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter).</extracomment>
         <translation>확인(&amp;O)</translation>
     </message>
     <message>
         <source>Ostrel DAQ Cards :</source>
-        <extracomment>The caption of the group of the three card families; Ostrel is a name.</extracomment>
+        <extracomment>The caption of the group of the three card families. Ostrel is the name of the acquisition system these cards serve (not their maker); DAQ: data acquisition.</extracomment>
         <translation>Ostrel DAQ 카드:</translation>
     </message>
     <message>
@@ -82,6 +94,7 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
+        <extracomment>The label of the progress display shown for about two seconds after OK.</extracomment>
         <translation>DAQ 카드를 구성하는 중...</translation>
     </message>
     <message>
@@ -107,14 +120,17 @@
     </message>
     <message>
         <source>The card type was not saved. This account may not change the card type file or its folder. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
         <translation>카드 종류를 저장하지 못했습니다. 이 계정에는 카드 종류 파일이나 해당 폴더를 변경할 권한이 없습니다. 관리자에게 문의하십시오.</translation>
     </message>
     <message>
         <source>The card type was not saved. The card type file is in use by another program. Try again in a moment, or ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
         <translation>카드 종류를 저장하지 못했습니다. 다른 프로그램이 카드 종류 파일을 사용하고 있습니다. 잠시 후 다시 시도하거나 관리자에게 문의하십시오.</translation>
     </message>
     <message>
         <source>The card type was not saved. Something that is not a file stands in the card type file&apos;s place. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
         <translation>카드 종류를 저장하지 못했습니다. 카드 종류 파일이 있어야 할 자리에 파일이 아닌 항목이 있습니다. 관리자에게 문의하십시오.</translation>
     </message>
     <message>

@@ -5,14 +5,17 @@
     <name>CardKind</name>
     <message>
         <source>NI - E Series Card (PCI-6034E)</source>
+        <extracomment>An option button: one family of data-acquisition card. &quot;NI&quot; is the maker National Instruments, &quot;E Series&quot; its product line; keep them and the model in brackets.</extracomment>
         <translation>NI - Placa série E (PCI-6034E)</translation>
     </message>
     <message>
         <source>Exacq A/D Cards (CM2110 / CM2210 / CM2220)</source>
+        <extracomment>An option button: one family of data-acquisition card. &quot;Exacq&quot; is the maker, &quot;A/D&quot; analog-to-digital (say it as your language&apos;s engineers do); keep the models.</extracomment>
         <translation>Placas A/D Exacq (CM2110 / CM2210 / CM2220)</translation>
     </message>
     <message>
         <source>NI - M Series Cards (PCI-6220 / PCI-6250)</source>
+        <extracomment>An option button: one family of data-acquisition card. &quot;NI&quot; is the maker National Instruments, &quot;M Series&quot; its product line; keep them and the models in brackets.</extracomment>
         <translation>NI - Placas série M (PCI-6220 / PCI-6250)</translation>
     </message>
 </context>
@@ -33,30 +36,37 @@
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the system cannot tell the folder this program runs from.</extracomment>
         <translation>A pasta do programa é desconhecida.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
         <translation>O nome da pasta do programa não é válido na codificação deste sistema.</translation>
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
         <translation>A pasta de dados é acessada por um link que nenhum administrador criou.</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
         <translation>Não é possível manter a pasta de dados aberta enquanto o arquivo é salvo: talvez outro programa a esteja movendo.</translation>
     </message>
     <message>
         <source>It is not a regular file.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a pipe, device or socket stands where the file should be.</extracomment>
         <translation>Não é um arquivo comum.</translation>
     </message>
     <message>
         <source>It is read-only for every account.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: an administrator locked the file against changes.</extracomment>
         <translation>O arquivo é somente leitura para todas as contas.</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
+        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder stands where the file should be.</extracomment>
         <translation>É uma pasta, não um arquivo.</translation>
     </message>
 </context>
@@ -64,15 +74,17 @@
     <name>frmVerloom</name>
     <message>
         <source>The card type was not saved. Try again, or ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
         <translation>O tipo de placa não foi salvo. Tente novamente ou fale com o administrador.</translation>
     </message>
     <message>
         <source>&amp;OK</source>
+        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter).</extracomment>
         <translation>&amp;OK</translation>
     </message>
     <message>
         <source>Ostrel DAQ Cards :</source>
-        <extracomment>The caption of the group of the three card families; Ostrel is a name.</extracomment>
+        <extracomment>The caption of the group of the three card families. Ostrel is the name of the acquisition system these cards serve (not their maker); DAQ: data acquisition.</extracomment>
         <translation>Placas DAQ Ostrel:</translation>
     </message>
     <message>
@@ -82,6 +94,7 @@
     </message>
     <message>
         <source>Configuring DAQ Card ...</source>
+        <extracomment>The label of the progress display shown for about two seconds after OK.</extracomment>
         <translation>Configurando a placa DAQ...</translation>
     </message>
     <message>
@@ -107,14 +120,17 @@
     </message>
     <message>
         <source>The card type was not saved. This account may not change the card type file or its folder. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
         <translation>O tipo de placa não foi salvo. Esta conta não pode alterar o arquivo do tipo de placa nem a pasta dele. Fale com o administrador.</translation>
     </message>
     <message>
         <source>The card type was not saved. The card type file is in use by another program. Try again in a moment, or ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
         <translation>O tipo de placa não foi salvo. O arquivo do tipo de placa está sendo usado por outro programa. Tente novamente em instantes ou fale com o administrador.</translation>
     </message>
     <message>
         <source>The card type was not saved. Something that is not a file stands in the card type file&apos;s place. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
         <translation>O tipo de placa não foi salvo. No lugar do arquivo do tipo de placa há algo que não é um arquivo. Fale com o administrador.</translation>
     </message>
     <message>
