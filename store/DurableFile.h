@@ -137,6 +137,10 @@ bool trustedOwner(const void *owner, const void *folderOwner);
 // trusts in the folder `folder` (see trustedOwner).
 bool madeByAnAdministrator(const std::wstring &path, const std::wstring &folder);
 
+// Whether this account may change the attributes of the entry `path` itself (clear its
+// read-only attribute, say).
+bool mayChangeAttributes(const std::wstring &path);
+
 // The folder at `path`, opened and held: while it is held nobody can rename or delete it,
 // so a path through it names the same folder all along. Holds nothing where the folder
 // cannot be opened.
@@ -160,8 +164,9 @@ private:
 // temporary file beside it and renamed over it through the handle that wrote it (see "On
 // Windows" in docs/storage-and-security.md), its folder held all along. Afterwards the
 // file holds either `content` or, when the result is not ok, what it held before. A folder is
-// refused, and so is a file with the read-only attribute that one the program trusts owns (locked
-// on purpose); anyone else's read-only file is replaced. Nothing refused leaves a temporary file.
+// refused, and so is a file with the read-only attribute that one the program trusts owns
+// and this account may not clear (locked on purpose); any other read-only file is replaced.
+// Nothing refused leaves a temporary file.
 SaveResult replaceDurably(const QString &path, const QByteArray &content);
 
 #endif

@@ -321,6 +321,17 @@ bool HeldFolder::isAt(const QString &path) const
     return handle && names(nativePath(path), handle, 0);
 }
 
+bool mayChangeAttributes(const std::wstring &path)
+{
+    const HANDLE entry = ::CreateFileW(
+        path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(entry);
+    return true;
+}
+
 SaveResult replaceDurably(const QString &path, const QByteArray &content)
 {
     const std::wstring target = nativePath(path);
@@ -338,10 +349,11 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
             //: a folder stands where the file should be.
             return saveFailed(QCoreApplication::translate("Store", "It is a folder, not a file."),
                               SaveProblem::NotAFile);
-        // The read-only attribute is a lock where one the program trusts set it on a file
-        // of theirs; any operator can set it on the file, which is not a lock.
+        // The read-only attribute is a lock on a file of one the program trusts, where this
+        // account cannot clear it: one it could clear, any operator could have set.
         if ((attributes & FILE_ATTRIBUTE_READONLY) &&
-            madeByAnAdministrator(target, nativePath(QFileInfo(path).absolutePath())))
+            madeByAnAdministrator(target, nativePath(QFileInfo(path).absolutePath())) &&
+            !mayChangeAttributes(target))
             //: Why a save failed, after "The card type could not be saved to ...":
             //: an administrator locked the file against changes.
             return saveFailed(

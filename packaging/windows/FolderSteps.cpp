@@ -89,6 +89,9 @@ void describe(Found &found, DWORD pathAttributes, const std::wstring &expected)
         found.facts.handleIsLink = tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
         found.facts.directory = tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     }
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (::GetFileInformationByHandle(found.handle.get(), &information))
+        found.facts.links = information.nNumberOfLinks;
     found.facts.owner = ownerOf(found.handle);
 }
 

@@ -315,6 +315,40 @@ std::wstring installFolderProblem(const std::vector<FolderFacts> &way,
     return {};
 }
 
+bool regrantsFile(const EntryFacts &entry)
+{
+    return entry.exists && !entry.directory && !entry.pathSaysLink && !entry.handleIsLink &&
+           entry.links == 1;
+}
+
+bool regrantsFiles(FolderStep step, const std::wstring &before, const std::wstring &group)
+{
+    return step == FolderStep::Keep && !sameText(before, group);
+}
+
+std::wstring dataFolderProblem(const std::wstring &dataFolder, const std::wstring &commonAppData)
+{
+    std::wstring expected = commonAppData;
+    while (!expected.empty() && expected.back() == L'\\')
+        expected.pop_back();
+    expected += std::wstring(L"\\") + DataFolderName;
+    std::wstring given = dataFolder;
+    while (!given.empty() && given.back() == L'\\')
+        given.pop_back();
+    if (commonAppData.empty() || !sameText(given, expected))
+        return L"DATAFOLDER must be " + expected +
+               L" (the folder of all users' program data), not " + given + L".";
+    return {};
+}
+
+std::wstring trustedInstaller(RunKind kind, const std::wstring &userSid, bool administrator,
+                              const std::wstring &remembered)
+{
+    if (kind != RunKind::Install)
+        return remembered;
+    return administrator ? userSid : std::wstring();
+}
+
 FolderStep dataFolderStep(const EntryFacts &found, const std::wstring &installer)
 {
     if (!found.exists)

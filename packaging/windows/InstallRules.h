@@ -176,6 +176,7 @@ struct EntryFacts {
     bool pathSaysLink = false; // the entry's attributes, read by path, say reparse point
     bool handleIsLink = false; // the handle opened without following is on a reparse point
     std::wstring owner;        // a SID; empty where it cannot be read
+    unsigned long links = 1;   // the names the file has (hard links), 1 where unknown
 };
 
 // What the installer does with the data folder it found.
@@ -188,6 +189,32 @@ enum class FolderStep {
 };
 
 FolderStep dataFolderStep(const EntryFacts &found, const std::wstring &installer);
+
+// Whether the installer gives the entry of the data folder it found what a new file gets
+// there: only a plain file that has this one name. A second name (a hard link) may be a
+// file anywhere else on the volume, which must not get the operators' rights.
+bool regrantsFile(const EntryFacts &entry);
+
+// Whether the files already in the data folder get their rights anew: where the folder was
+// kept and the operators' group changed (`before`, the group the last install gave, a SID;
+// `group`, this run's).
+bool regrantsFiles(FolderStep step, const std::wstring &before, const std::wstring &group);
+
+// The name of the data folder in the folder of all users' program data.
+inline constexpr wchar_t DataFolderName[] = L"Ostrel";
+
+// Why `dataFolder` may not be the data folder, empty where it may: only DataFolderName in
+// `commonAppData` (Windows' folder of all users' program data) is, whatever was given on
+// the command line.
+std::wstring dataFolderProblem(const std::wstring &dataFolder, const std::wstring &commonAppData);
+
+// The installing account the installer trusts as an owner of folders (see trustedSid):
+// on an install the account `userSid` where Windows Installer found it an administrator
+// (`administrator`), else none; on later runs the one the install trusted (`remembered`).
+// A standard user whose install was elevated for them (over the shoulder, by Group Policy
+// or AlwaysInstallElevated) is not trusted with what they made before.
+std::wstring trustedInstaller(RunKind kind, const std::wstring &userSid, bool administrator,
+                              const std::wstring &remembered);
 
 // Whether a removal may empty and delete the data folder it found: only a folder the
 // installer itself would keep.

@@ -174,31 +174,49 @@ std::wstring copyIntoDataFolder(MSIHANDLE install, const Handle &file, const std
 }
 
 // The data folder, laid out and held: found as an earlier install left it, or made anew
-// with its rights given at creation, what stood there before moved aside. Invalid where
-// it failed (the reason is told).
-Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::wstring &group,
-                      const std::wstring &installer, Undo &undo)
+// with its rights given at creation, what stood there before moved aside. `before` is the
+// operators' group the last install gave. The folder's handle, which `undo` holds until it
+// goes; null where it failed (the reason is told).
+const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::wstring &group,
+                             const std::wstring &before, const std::wstring &installer, Undo &undo)
 {
-    Found found = openAt(path, FolderAccess);
+    // Held without DELETE first: a folder that is kept is neither renamed nor deleted, and
+    // a user who holds it open (without sharing its deletion) blocks nothing.
+    Found found = openAt(path, FolderAccess & ~DWORD(DELETE));
     const install::FolderStep step = install::dataFolderStep(found.facts, installer);
+    const auto heldOpen = [&](DWORD error) {
+        if (error != ERROR_SHARING_VIOLATION)
+            return false;
+        fail(install, path + L" is held open by another program (a sharing violation): " +
+                          systemText(error) +
+                          L" Close the programs that use it, or sign the users out, then "
+                          L"install again. Nothing was installed.");
+        return true;
+    };
+    if (heldOpen(found.error))
+        return nullptr;
     if (step == install::FolderStep::Refuse) {
         fail(install, path + L" is a link that this system follows even when asked not to. "
                              L"Remove it, then install again. Nothing was installed.");
-        return {};
+        return nullptr;
     }
     if (step == install::FolderStep::MoveAside) {
+        Found movable = openAt(path, DELETE | FILE_READ_ATTRIBUTES);
+        if (heldOpen(movable.error))
+            return nullptr;
         const std::wstring aside = freeName(path, L".moved-aside-" + timestamp());
-        if (aside.empty() || !found.handle.valid() || !renameTo(found.handle, aside)) {
-            fail(install, L"Moving aside " + path + L", which the installer did not make: " +
-                              systemText(found.handle.valid() ? ::GetLastError() : found.error) +
-                              L". Nothing was installed.");
-            return {};
+        if (aside.empty() || !movable.handle.valid() || !renameTo(movable.handle, aside)) {
+            fail(install,
+                 L"Moving aside " + path + L", which the installer did not make: " +
+                     systemText(movable.handle.valid() ? ::GetLastError() : movable.error) +
+                     L". Nothing was installed.");
+            return nullptr;
         }
         log(install, L"moved aside " + path + L" (owner " +
                          (found.facts.owner.empty() ? L"unknown" : found.facts.owner) +
                          (found.facts.handleIsLink ? L", a link or junction" : L"") + L") to " +
                          aside + L", untouched");
-        const Found *held = undo.keep(std::move(found));
+        const Found *held = undo.keep(std::move(movable));
         undo.add([held, path] { renameTo(held->handle, path); });
     }
     if (step != install::FolderStep::Keep) {
@@ -206,7 +224,7 @@ Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::ws
         if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
                 install::dataFolderRights(group).c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
             fail(install, L"The data folder's rights: " + systemText(::GetLastError()));
-            return {};
+            return nullptr;
         }
         SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
         const bool made = ::CreateDirectoryW(path.c_str(), &attributes);
@@ -215,50 +233,90 @@ Handle holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::ws
         if (!made) {
             fail(install,
                  L"Making " + path + L": " + systemText(error) + L". Nothing was installed.");
-            return {};
+            return nullptr;
         }
         log(install, L"made " + path + L" with its rights");
         found = openAt(path, FolderAccess);
         if (install::dataFolderStep(found.facts, installer) != install::FolderStep::Keep) {
             fail(install, path + L" changed while it was made. Nothing was installed.");
-            return {};
+            return nullptr;
         }
+    }
+    // Held by the undo steps from here on: whatever fails later, they act through it.
+    const Found *held = undo.keep(std::move(found));
+    if (step != install::FolderStep::Keep) {
         // Undone through its handle: first out of the way, so that a folder moved aside can
         // come back, then gone once the handle closes (where nothing is left in it).
-        const HANDLE madeFolder = found.handle.get();
         const std::wstring away = freeName(path, L".failed-install-" + timestamp());
-        undo.add([madeFolder, away] {
-            Handle borrowed(madeFolder);
+        undo.add([held, away] {
             if (!away.empty())
-                renameTo(borrowed, away);
-            deleteEntry(borrowed);
-            borrowed.release();
+                renameTo(held->handle, away);
+            deleteEntry(held->handle);
         });
     }
     std::function<void()> restore;
-    const DWORD error = setRights(found.handle, install::dataFolderRights(group), &restore);
+    const DWORD error = setRights(held->handle, install::dataFolderRights(group), &restore);
     if (error != ERROR_SUCCESS) {
         fail(install, L"Setting the rights of " + path + L": " + systemText(error));
-        return {};
+        return nullptr;
     }
     if (restore)
         undo.add(restore);
     log(install, L"rights of " + path + L": " + install::dataFolderRights(group));
-    // The files already there get what a new file inherits (an upgrade may name a new
-    // group); links and folders are left alone.
-    for (const std::wstring &name : namesIn(found.handle)) {
+    if (!install::regrantsFiles(step, before, group))
+        return &held->handle;
+    // A new operators' group: the files already there get what a new file inherits. Links,
+    // folders and files with another name elsewhere are left alone.
+    for (const std::wstring &name : namesIn(held->handle)) {
         const Found *entry =
-            undo.keep(openIn(found.handle, path, name,
+            undo.keep(openIn(held->handle, path, name,
                              READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES));
+        if (!entry->handle.valid() || !install::regrantsFile(entry->facts)) {
+            if (entry->facts.links > 1)
+                log(install, L"left the rights of " + inFolder(path, name) +
+                                 L" alone: it has another name elsewhere (a hard link)");
+            continue;
+        }
         std::function<void()> restoreFile;
-        if (entry->handle.valid() && !entry->facts.directory && !entry->facts.handleIsLink &&
-            !entry->facts.pathSaysLink &&
-            setRights(entry->handle, install::dataFileRights(group), &restoreFile) ==
+        if (setRights(entry->handle, install::dataFileRights(group), &restoreFile) ==
                 ERROR_SUCCESS &&
             restoreFile)
             undo.add(restoreFile);
     }
-    return std::move(found.handle);
+    return &held->handle;
+}
+
+// Turns on Windows' redirection guard for this process, where the system offers it: as
+// SYSTEM, the steps then follow no junction or mount point a user made (Windows 11 and
+// Server 2022 with their 2022 updates, and later).
+void guardRedirection(MSIHANDLE install)
+{
+    // PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY, whose EnforceRedirectionTrust is bit 0;
+    // ProcessRedirectionTrustPolicy is 16. Not in every SDK's headers, so spelled here.
+    struct {
+        DWORD flags;
+    } policy = {1};
+    using SetPolicy = BOOL(WINAPI *)(PROCESS_MITIGATION_POLICY, PVOID, SIZE_T);
+    const auto set = reinterpret_cast<SetPolicy>(reinterpret_cast<void *>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetProcessMitigationPolicy")));
+    if (set && set(PROCESS_MITIGATION_POLICY(16), &policy, sizeof policy))
+        log(install, L"the redirection guard is on");
+    else
+        log(install, L"this system offers no redirection guard: " + systemText(::GetLastError()));
+}
+
+// Forgets the operators' group the installs were given (a purge removed what it protected):
+// the registry value that outlives a removal for as long as the data folder does.
+void forgetGroup(MSIHANDLE install)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Ostrel\\Verloom", 0,
+                        KEY_SET_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return;
+    const LSTATUS status = ::RegDeleteValueW(key, L"DataGroup");
+    ::RegCloseKey(key);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+        log(install, L"kept the remembered group: " + systemText(DWORD(status)));
 }
 
 } // namespace
@@ -282,9 +340,17 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSettings(MSIHANDLE install)
     const std::wstring installFolder = withoutTrailingSlash(property(install, L"INSTALLFOLDER"));
     const std::wstring dataFolder = withoutTrailingSlash(property(install, L"DATAFOLDER"));
     // The administrator whose install laid the folders out: trusted with folders they own.
-    const std::wstring installer = kind == install::RunKind::Install
-                                       ? property(install, L"UserSID")
-                                       : property(install, L"REMEMBEREDLAYOUTBY");
+    // (AdminUser says whether UserSID is an administrator: MSIUSEREALADMINDETECTION is set.)
+    const std::wstring installer = install::trustedInstaller(
+        kind, property(install, L"UserSID"), !property(install, L"AdminUser").empty(),
+        property(install, L"REMEMBEREDLAYOUTBY"));
+    // The one data folder, whatever a command line gave: the steps run as SYSTEM act on it.
+    const std::wstring dataProblem = install::dataFolderProblem(
+        dataFolder, withoutTrailingSlash(property(install, L"CommonAppDataFolder")));
+    if (!dataProblem.empty())
+        return fail(install,
+                    dataProblem + (kind == install::RunKind::Removal ? L" Nothing was removed."
+                                                                     : L" Nothing was installed."));
 
     if (kind == install::RunKind::Removal) {
         ::MsiSetPropertyW(
@@ -343,17 +409,21 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSettings(MSIHANDLE install)
     ::MsiSetPropertyW(install, L"DATAGROUPSID", sid.c_str());
     ::MsiSetPropertyW(install, L"LAIDOUTBY", installer.c_str());
     ::MsiSetPropertyW(install, L"LayOut",
-                      joined({installFolder, dataFolder, settings.card, sid, installer}).c_str());
+                      joined({installFolder, dataFolder, settings.card, sid, installer,
+                              property(install, L"REMEMBEREDGROUP")})
+                          .c_str());
     return ERROR_SUCCESS;
 }
 
 // Deferred, as SYSTEM, the last step before the install is committed. Data: the install
 // folder, the data folder, the preset choice, the operators' group's SID, the installing
-// administrator's SID. In this order, each undone where a later one fails:
+// administrator's SID (empty where none is trusted), the group the last install gave. In
+// this order, each undone where a later one fails:
 //  1. the install folder is held and checked again (only administrators may change it);
 //  2. the data folder is held: kept where an earlier install made it, else made anew with
 //     its rights, whatever stood there moved aside under a name the log gives; its rights
-//     are set through the handle, and its files get what a new file inherits;
+//     are set through the handle, and where the group changed its files (those with no
+//     other name) get what a new file inherits;
 //  3. a hand-made card-type file in the install folder is copied into the data folder (the
 //     choice there wins where both hold one: the hand-made one is then kept as
 //     cardtype.txt.before-install);
@@ -363,11 +433,12 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSettings(MSIHANDLE install)
 extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
 {
     const std::vector<std::wstring> data = fields(install);
-    if (data.size() != 5)
+    if (data.size() != 6)
         return fail(install, L"The installer's data for laying out the folders is malformed.");
     const std::wstring &installPath = data[0], &dataPath = data[1], &card = data[2],
-                       &group = data[3], &installer = data[4];
+                       &group = data[3], &installer = data[4], &before = data[5];
     enablePrivileges();
+    guardRedirection(install);
     Undo undo;
     const auto failed = [&](const std::wstring &text) {
         undo.run();
@@ -395,11 +466,12 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
     if (standing.facts.exists && standing.facts.directory && !standing.facts.handleIsLink)
         return failed(linkPath + L" is a folder. Nothing was installed.");
 
-    const Handle folder = holdDataFolder(install, dataPath, group, installer, undo);
-    if (!folder.valid()) {
+    const Handle *held = holdDataFolder(install, dataPath, group, before, installer, undo);
+    if (!held) {
         undo.run();
         return ERROR_INSTALL_FAILURE;
     }
+    const Handle &folder = *held;
 
     if (standing.handle.valid() && !standing.facts.handleIsLink) {
         const std::wstring name =
@@ -464,10 +536,12 @@ extern "C" __declspec(dllexport) UINT __stdcall TakeAway(MSIHANDLE install)
     const std::wstring &installPath = data[0], &dataPath = data[1], &installer = data[3];
     const bool purge = data[2] == L"1";
     enablePrivileges();
+    guardRedirection(install);
 
     const Found program =
         openAt(installPath, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES);
-    const Found folder = openAt(dataPath, FolderAccess);
+    // Deleted only by a purge: else held without DELETE, as a kept folder is.
+    const Found folder = openAt(dataPath, purge ? FolderAccess : FolderAccess & ~DWORD(DELETE));
     const bool ours = install::mayPurge(folder.facts, installer);
     if (program.handle.valid() && program.facts.directory && !program.facts.handleIsLink &&
         !program.facts.pathSaysLink) {
@@ -510,8 +584,12 @@ extern "C" __declspec(dllexport) UINT __stdcall TakeAway(MSIHANDLE install)
         else if (!entry.handle.valid() || entry.facts.directory || !deleteEntry(entry.handle))
             log(install, L"kept " + inFolder(dataPath, name));
     }
-    // The folder goes once it is closed, where it is empty; else it stays.
-    if (!deleteEntry(folder.handle))
+    // The folder goes once it is closed, where it is empty; else it stays, and so does the
+    // operators' group that protects it.
+    if (!deleteEntry(folder.handle)) {
         log(install, L"kept " + dataPath + L": " + systemText(::GetLastError()));
+        return ERROR_SUCCESS;
+    }
+    forgetGroup(install);
     return ERROR_SUCCESS;
 }

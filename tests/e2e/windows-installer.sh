@@ -96,7 +96,8 @@ nothing_installed() {
 for row in "CARDTYPE=FAST|CARDTYPE must be NI, EXACQ or MNI" \
     "DATAGROUP=NoSuchGroup|DATAGROUP \"NoSuchGroup\" is no group" \
     "DATAGROUP=S-1-1-0|(S-1-1-0) may not change the stored choice" \
-    "DATAGROUP=Guests|(S-1-5-32-546) may not change the stored choice"; do
+    "DATAGROUP=Guests|(S-1-5-32-546) may not change the stored choice" \
+    "DATAFOLDER=C:\\lab\\Ostrel|DATAFOLDER must be C:\\ProgramData\\Ostrel"; do
     setting=${row%%|*} message=${row#*|}
     check "$setting: refused" 67 "$(msiexec /i "$(winpath "$MSI")" "$setting")"
     check "$setting: the message says why" yes "$(grep -a -q -F "$message" "$WORK/msi.log" && echo yes)"
@@ -130,6 +131,11 @@ check "installed: the data folder's rights read back: everyone may read, not wri
     "$(rights 'C:\ProgramData\Ostrel' | grep -o '(A;OICI;[^;]*;;;WD)')"
 check "installed: the rights set for Users, by SID" yes \
     "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-545)(A;OIIO;0x13019f;;;S-1-5-32-545)' "$WORK/msi.log" && echo yes)"
+# (Wine offers no redirection guard; Windows 11 and Server 2022 and later do.)
+check "installed: the steps run as SYSTEM asked for the redirection guard" yes \
+    "$(grep -a -q -E 'Verloom: (the redirection guard is on|this system offers no redirection guard)' "$WORK/msi.log" && echo yes)"
+check "installed: the installing administrator trusted (AdminUser, as UserSID is an administrator)" yes \
+    "$(grep -a -q -E 'Property\(S\): AdminUser = 1' "$WORK/msi.log" && echo yes)"
 check "installed: the link made by SYSTEM (Wine's CreateSymbolicLinkW makes none)" yes \
     "$(grep -a -q -F 'made the link C:\Program Files\Ostrel\cardtype.txt to C:\ProgramData\Ostrel\cardtype.txt' "$WORK/msi.log" && echo yes)"
 
@@ -149,6 +155,8 @@ check "removed" 0 "$(msiexec /x "$(winpath "$WORK/newer.msi")")"
 check "removed: program, shortcut, entry" "no no " \
     "$([ -e "$PROGRAM/verloom.exe" ] && echo yes || echo no) $([ -n "$(shortcut)" ] && echo yes || echo no) $(installed_versions)"
 check "removed: the choice kept" "M N I \r \n" "$(bytes_of "$DATA/cardtype.txt")"
+remembered_group() { grep -a -F -A6 '[Software\\Ostrel\\Verloom]' "$WINEPREFIX/system.reg" | grep -a -o '"DataGroup"="[^"]*"'; }
+check "removed: the operators' group kept with the data folder" '"DataGroup"="S-1-5-32-545"' "$(remembered_group)"
 
 # Purged: the data folder goes too. Then a preset on a lab PC with no choice yet, by a
 # group's name. (Wine 10's msiexec refuses every property value with a blank in it, as
@@ -156,6 +164,7 @@ check "removed: the choice kept" "M N I \r \n" "$(bytes_of "$DATA/cardtype.txt")
 msiexec /i "$(winpath "$MSI")" >/dev/null
 check "purged" 0 "$(msiexec /x "$(winpath "$MSI")" PURGEDATA=1)"
 check "purged: the data folder gone" no "$([ -e "$DATA" ] && echo yes || echo no)"
+check "purged: the operators' group forgotten with it" "" "$(remembered_group)"
 check "a preset: installed" 0 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=MNI DATAGROUP=Administrators)"
 check "a preset: stored as the program stores it" "M N I \r \n" "$(bytes_of "$DATA/cardtype.txt")"
 check "a group by its name: the rights name its SID" yes \
@@ -164,7 +173,12 @@ check "a group by its name: the rights name its SID" yes \
 check "upgrade without DATAGROUP: installed" 0 "$(msiexec /i "$(winpath "$WORK/newer.msi")")"
 check "upgrade without DATAGROUP: the rights name the group given before" yes \
     "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-544)' "$WORK/msi.log" && echo yes)"
-msiexec /x "$(winpath "$WORK/newer.msi")" PURGEDATA=1 >/dev/null
+# Removed, and installed again without DATAGROUP: the kept data folder keeps its group.
+msiexec /x "$(winpath "$WORK/newer.msi")" >/dev/null
+check "installed again after a removal: installed" 0 "$(msiexec /i "$(winpath "$MSI")")"
+check "installed again after a removal: the rights name the group given before" yes \
+    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-544)' "$WORK/msi.log" && echo yes)"
+msiexec /x "$(winpath "$MSI")" PURGEDATA=1 >/dev/null
 
 # What a standard user may have prepared before an install, and a repair they may start:
 # the steps that run as SYSTEM follow none of it, change nothing outside Verloom's folders

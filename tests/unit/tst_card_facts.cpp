@@ -68,9 +68,9 @@ QHash<QString, QString> windowCaptions(const QString &language)
 // What the catalogue `po` says for the one-line `msgid`, or a null string.
 QString poTranslation(const QString &po, const QString &msgid)
 {
-    const QRegularExpression entry(
-        QStringLiteral("^msgid \"%1\"\nmsgstr \"([^\"]*)\"$").arg(QRegularExpression::escape(msgid)),
-        QRegularExpression::MultilineOption);
+    const QRegularExpression entry(QStringLiteral("^msgid \"%1\"\nmsgstr \"([^\"]*)\"$")
+                                       .arg(QRegularExpression::escape(msgid)),
+                                   QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = entry.match(po);
     return match.hasMatch() ? match.captured(1) : QString();
 }
@@ -94,9 +94,9 @@ void CardFactsTest::debconfQuestion()
 {
     QCOMPARE(templateField(QStringLiteral("Choices-C")),
              (QStringList{QStringLiteral("ask")} + tokens()).join(QStringLiteral(", ")));
-    QCOMPARE(templateField(QStringLiteral("__Choices")),
-             (QStringList{QStringLiteral("Ask the operator")} + captions())
-                 .join(QStringLiteral(", ")));
+    QCOMPARE(
+        templateField(QStringLiteral("__Choices")),
+        (QStringList{QStringLiteral("Ask the operator")} + captions()).join(QStringLiteral(", ")));
 }
 
 // In every language the question's families read as the window's.
@@ -169,7 +169,8 @@ void CardFactsTest::scripts()
     if (writesLine) {
         // The line end as printf's format spells it.
         QString end = QString::fromLatin1(cardfile::LineEnd);
-        end.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        end.replace(QLatin1Char('\r'), QLatin1String("\\r"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"));
         QVERIFY(script.contains(QLatin1String("printf '%s") + end + QLatin1Char('\'')));
     }
 }

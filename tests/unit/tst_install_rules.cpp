@@ -81,6 +81,12 @@ private Q_SLOTS:
     void purgeableNames_data();
     void purgeableNames();
     void presetChoices();
+    void filesGivenRights_data();
+    void filesGivenRights();
+    void onlyTheOneDataFolder_data();
+    void onlyTheOneDataFolder();
+    void whoIsTrustedAsInstaller_data();
+    void whoIsTrustedAsInstaller();
 };
 
 void InstallRulesTest::settingsForEachRun_data()
@@ -429,6 +435,97 @@ void InstallRulesTest::presetChoices()
         QVERIFY(isPresetChoice(card));
     for (const wchar_t *card : {L"ni", L"NI\r\n", L" NI", L"ask", L"E"})
         QVERIFY(!isPresetChoice(card));
+}
+
+// On an upgrade or repair, which files already in the data folder get their rights anew.
+void InstallRulesTest::filesGivenRights_data()
+{
+    QTest::addColumn<FolderStep>("step");
+    QTest::addColumn<QString>("before"); // the group the last install gave
+    QTest::addColumn<EntryFacts>("entry");
+    QTest::addColumn<bool>("given");
+    const QString users = QStringLiteral("S-1-5-32-545");
+    const QString lab = QStringLiteral("S-1-5-21-7-8-9-3001");
+    EntryFacts file{true, false, false, false, Operator};
+    QTest::newRow("a new group: a saved file") << FolderStep::Keep << users << file << true;
+    QTest::newRow("the same group: nothing") << FolderStep::Keep << lab << file << false;
+    QTest::newRow("... in another case") << FolderStep::Keep << lab.toLower() << file << false;
+    QTest::newRow("no group remembered: given") << FolderStep::Keep << QString() << file << true;
+    QTest::newRow("a folder made anew holds nothing to give")
+        << FolderStep::Create << users << file << false;
+    EntryFacts hardLink = file;
+    hardLink.links = 2;
+    QTest::newRow("a hard link (the file may lie anywhere on the volume)")
+        << FolderStep::Keep << users << hardLink << false;
+    EntryFacts link{true, false, true, true, Operator};
+    QTest::newRow("a symbolic link") << FolderStep::Keep << users << link << false;
+    EntryFacts followed{true, false, true, false, Operator};
+    QTest::newRow("a link the system followed") << FolderStep::Keep << users << followed << false;
+    EntryFacts folder{true, true, false, false, Operator};
+    QTest::newRow("a folder") << FolderStep::Keep << users << folder << false;
+}
+
+void InstallRulesTest::filesGivenRights()
+{
+    QFETCH(FolderStep, step);
+    QFETCH(QString, before);
+    QFETCH(EntryFacts, entry);
+    const std::wstring lab = L"S-1-5-21-7-8-9-3001";
+    QTEST(regrantsFiles(step, before.toStdWString(), lab) && regrantsFile(entry), "given");
+}
+
+void InstallRulesTest::onlyTheOneDataFolder_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("commonAppData");
+    QTest::addColumn<bool>("allowed");
+    const QString programData = QStringLiteral("C:\\ProgramData");
+    QTest::newRow("as Windows Installer resolves it") << "C:\\ProgramData\\Ostrel\\"
+                                                      << "C:\\ProgramData\\" << true;
+    QTest::newRow("in another case") << "c:\\programdata\\ostrel" << programData << true;
+    QTest::newRow("another folder given on the command line")
+        << "C:\\lab\\Ostrel" << programData << false;
+    QTest::newRow("a folder inside it") << "C:\\ProgramData\\Ostrel\\x" << programData << false;
+    QTest::newRow("through a relative step")
+        << "C:\\ProgramData\\..\\Ostrel" << programData << false;
+    QTest::newRow("no folder of program data known") << "\\Ostrel" << QString() << false;
+}
+
+void InstallRulesTest::onlyTheOneDataFolder()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, commonAppData);
+    QTEST(dataFolderProblem(given.toStdWString(), commonAppData.toStdWString()).empty(), "allowed");
+}
+
+void InstallRulesTest::whoIsTrustedAsInstaller_data()
+{
+    QTest::addColumn<RunKind>("kind");
+    QTest::addColumn<bool>("administrator");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("trusted");
+    const QString installer = text(Installer);
+    QTest::newRow("an administrator's install")
+        << RunKind::Install << true << QString() << installer;
+    QTest::newRow("a standard user's install, elevated for them (over the shoulder, Group "
+                  "Policy, AlwaysInstallElevated)")
+        << RunKind::Install << false << QString() << QString();
+    QTest::newRow("... also where an earlier install trusted someone")
+        << RunKind::Install << false << text(Operator) << QString();
+    QTest::newRow("a repair: whom the install trusted, whoever starts it")
+        << RunKind::Maintenance << false << installer << installer;
+    QTest::newRow("a repair after a standard user's install")
+        << RunKind::Maintenance << true << QString() << QString();
+    QTest::newRow("a removal") << RunKind::Removal << false << installer << installer;
+}
+
+void InstallRulesTest::whoIsTrustedAsInstaller()
+{
+    QFETCH(RunKind, kind);
+    QFETCH(bool, administrator);
+    QFETCH(QString, remembered);
+    QTEST(text(trustedInstaller(kind, Installer, administrator, remembered.toStdWString())),
+          "trusted");
 }
 
 QTEST_GUILESS_MAIN(InstallRulesTest)
