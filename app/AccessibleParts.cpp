@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 namespace
 {
@@ -114,4 +115,16 @@ void installAccessibleParts()
         return true;
     }();
     Q_UNUSED(installed)
+}
+
+QString spokenName(const QString &caption)
+{
+    QString name = caption;
+    // "(&O)" at the end, with or without a space before it.
+    static const QRegularExpression bracketedKey(QStringLiteral("\\s*\\(&[^&()]\\)$"));
+    name.remove(bracketedKey);
+    // "&&" stands for "&"; a lone "&" marks the key.
+    static const QRegularExpression mark(QStringLiteral("&(.)"));
+    name.replace(mark, QStringLiteral("\\1"));
+    return name;
 }

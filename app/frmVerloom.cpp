@@ -73,6 +73,11 @@ QString plainFailure(SaveProblem problem)
         //: operator can do. "The card type file" is the file the acquisition system reads.
         return frmVerloom::tr("The card type was not saved. This account may not change the "
                               "card type file or its folder. Ask the administrator.");
+    case SaveProblem::ReadOnlyMedium:
+        //: Shown in the message of a failed save and spoken first by a screen reader: what the
+        //: operator can do. "The card type file" is the file the acquisition system reads.
+        return frmVerloom::tr("The card type was not saved. The card type file is on a "
+                              "read-only disk or file system. Ask the administrator.");
     case SaveProblem::InUse:
         //: Shown in the message of a failed save and spoken first by a screen reader: what the
         //: operator can do. "The card type file" is the file the acquisition system reads.
@@ -115,6 +120,7 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     //: The button that stores the selected family; & marks the access key (Alt+letter).
     selectCard = new QPushButton(tr("&OK"), this);
     selectCard->setObjectName(QStringLiteral("selectCard"));
+    selectCard->setAccessibleName(spokenName(selectCard->text()));
     // Enter and keypad Enter press OK while it has the focus, as Space does; it is
     // never the window's default button, so Enter elsewhere does nothing.
     selectCard->setAutoDefault(true);

@@ -15,9 +15,10 @@
 
 // What an operator can do about a failed save.
 enum class SaveProblem {
-    NotAllowed, // this account may not replace the file: ask the administrator
-    InUse,      // the file is locked or held by another program for now
-    NotAFile,   // a folder or another entry that is not a file stands in the file's place
+    NotAllowed,     // this account may not replace the file: ask the administrator
+    ReadOnlyMedium, // the disk or file system takes no changes at all: ask the administrator
+    InUse,          // the file is locked or held by another program for now
+    NotAFile,       // a folder or another entry that is not a file stands in the file's place
     Other,
 };
 

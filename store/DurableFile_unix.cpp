@@ -128,8 +128,9 @@ SaveProblem problemOf(int error)
     switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS:
         return SaveProblem::NotAllowed;
+    case EROFS:
+        return SaveProblem::ReadOnlyMedium;
     case EBUSY:
     case ETXTBSY:
     case EAGAIN:

@@ -278,8 +278,9 @@ SaveProblem problemOf(int error)
 {
     switch (error) {
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
         return SaveProblem::NotAllowed;
+    case ERROR_WRITE_PROTECT:
+        return SaveProblem::ReadOnlyMedium;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
         return SaveProblem::InUse;

@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>لم يُحفظ أي شيء.</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>لم يُحفظ نوع البطاقة. ملف نوع البطاقة على قرص أو نظام ملفات للقراءة فقط. راجع المسؤول.</translation>
+    </message>
 </context>
 </TS>

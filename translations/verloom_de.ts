@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>Es wurde nichts gespeichert.</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>Der Kartentyp wurde nicht gespeichert. Die Kartentyp-Datei liegt auf einem schreibgeschützten Datenträger oder Dateisystem. Wenden Sie sich an den Administrator.</translation>
+    </message>
 </context>
 </TS>

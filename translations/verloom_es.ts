@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>No se ha guardado nada.</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>No se ha guardado el tipo de tarjeta. El archivo del tipo de tarjeta está en un disco o sistema de archivos de solo lectura. Consulte al administrador.</translation>
+    </message>
 </context>
 </TS>

@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>Rien n’a été enregistré.</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>Le type de carte n’a pas été enregistré. Le fichier du type de carte se trouve sur un disque ou un système de fichiers en lecture seule. Adressez-vous à l’administrateur.</translation>
+    </message>
 </context>
 </TS>

@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>Non è stato salvato nulla.</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>Il tipo di scheda non è stato salvato. Il file del tipo di scheda si trova su un disco o un file system di sola lettura. Rivolgersi all’amministratore.</translation>
+    </message>
 </context>
 </TS>

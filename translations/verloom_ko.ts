@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>아무것도 저장되지 않았습니다.</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>카드 종류를 저장하지 못했습니다. 카드 종류 파일이 읽기 전용 디스크 또는 파일 시스템에 있습니다. 관리자에게 문의하십시오.</translation>
+    </message>
 </context>
 </TS>

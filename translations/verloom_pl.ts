@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>Niczego nie zapisano.</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>Nie zapisano typu karty. Plik typu karty znajduje się na dysku lub w systemie plików tylko do odczytu. Skontaktuj się z administratorem.</translation>
+    </message>
 </context>
 </TS>

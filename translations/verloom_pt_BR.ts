@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>Nada foi salvo.</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>O tipo de placa não foi salvo. O arquivo do tipo de placa está em um disco ou sistema de arquivos somente leitura. Fale com o administrador.</translation>
+    </message>
 </context>
 </TS>

@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>Ничего не сохранено.</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>Тип платы не сохранён. Файл типа платы находится на диске или в файловой системе, доступных только для чтения. Обратитесь к администратору.</translation>
+    </message>
 </context>
 </TS>

@@ -158,5 +158,10 @@
         <extracomment>Spoken by a screen reader as the window is closed without OK.</extracomment>
         <translation>未保存任何内容。</translation>
     </message>
+    <message>
+        <source>The card type was not saved. The card type file is on a read-only disk or file system. Ask the administrator.</source>
+        <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
+        <translation>未能保存板卡类型。板卡类型文件位于只读磁盘或文件系统上。请联系管理员。</translation>
+    </message>
 </context>
 </TS>

@@ -1,7 +1,8 @@
 // The card-type store on the command line, for the fault suite: the same code the
 // program runs, without a window, so that faults can be injected around one operation.
 //   cardtool load DIR        prints the stored token, or "none"
-//   cardtool save DIR TOKEN  saves; prints "saved", or "failed: REASON" and exits 1
+//   cardtool save DIR TOKEN  saves; prints "saved", or "failed: REASON" (and "problem: a
+//                            read-only medium" where that is why) and exits 1
 // With VERLOOM_STOP_AT=made, written or renamed, a save prints "stopped NAME" (the
 // temporary file's name) on stderr at that step and stops itself (SIGSTOP) until it is
 // continued: another account can act in between.
@@ -53,6 +54,8 @@ int main(int argc, char **argv)
             return 0;
         }
         std::printf("failed: %s\n", result.reason.toLocal8Bit().constData());
+        if (result.problem == SaveProblem::ReadOnlyMedium)
+            std::printf("problem: a read-only medium\n");
         return 1;
     }
     std::fprintf(stderr, "usage: cardtool load DIR | cardtool save DIR NI|EXACQ|MNI\n");

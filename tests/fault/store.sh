@@ -62,6 +62,8 @@ else
     dir=$(fresh_dir)
     out=$(in_namespace "mount --bind '$dir' '$dir' && mount -o remount,bind,ro '$dir' && '$CARDTOOL' save '$dir' NI")
     expect_save "read-only mount" failed "$out" "$(bytes_of "$dir/cardtype.txt")"
+    check "read-only mount: named as a read-only medium, not a missing right" yes \
+        "$(echo "$out" | grep -q -x 'problem: a read-only medium' && echo yes)"
 fi
 
 # --- Attributes that bind root too. ---

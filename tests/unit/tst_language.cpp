@@ -9,11 +9,13 @@
 #include "TextSettings.h"
 #include "frmVerloom.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -205,6 +207,12 @@ void LanguageTest::translatedWindow()
         QVERIFY2(captionOf(control(window, shown.name)) != QString::fromLatin1(shown.english),
                  shown.name);
     }
+    // OK's spoken name is its caption without the access key: neither "&" nor "(O)".
+    const QString okName = QAccessible::queryAccessibleInterface(control(window, "selectCard"))
+                               ->text(QAccessible::Name);
+    QVERIFY2(!okName.isEmpty() && !okName.contains(QLatin1Char('&')) &&
+                 !okName.contains(QRegularExpression(QStringLiteral("\\(\\w\\)"))),
+             qPrintable(okName));
     QVERIFY(frmVerloom::percentCaption(100) != QStringLiteral("100  %  completed"));
     // The store's own reasons, which the failure message shows and a screen reader reads.
     QVERIFY(changedByAnother() !=
