@@ -2,7 +2,7 @@
 
 #include "CardFacts.h"
 #include "CardKind.h"
-#include "DurableFile.h"
+#include "SaveResult.h"
 
 #include <QByteArray>
 #include <QString>

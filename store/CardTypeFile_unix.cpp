@@ -1,4 +1,5 @@
 #include "CardTypeFile.h"
+#include "DurableFile_unix.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "CardTypeFile.h"
+#include "DurableFile_win.h"
 #include "LinkData.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
-#include "DurableFile.h"
+#include "DurableFile_unix.h"
+#include "SaveSteps.h"
 
 #include <QCoreApplication>
 #include <QFile>

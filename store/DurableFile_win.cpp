@@ -1,4 +1,5 @@
-#include "DurableFile.h"
+#include "DurableFile_win.h"
+#include "SaveSteps.h"
 
 #include <QCoreApplication>
 #include <QDir>

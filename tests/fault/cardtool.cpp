@@ -8,6 +8,7 @@
 // continued: another account can act in between.
 
 #include "CardTypeFile.h"
+#include "SaveSteps.h"
 
 #include <csignal>
 #include <cstdio>

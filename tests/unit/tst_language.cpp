@@ -3,9 +3,9 @@
 // mirrored, and English exactly as built in.
 
 #include "Captions.h"
-#include "DurableFile.h"
 #include "FileFixture.h"
 #include "Language.h"
+#include "SaveResult.h"
 #include "TextSettings.h"
 #include "frmVerloom.h"
 

@@ -3,6 +3,12 @@
 #include "CardTypeFile.h"
 #include "FileFixture.h"
 #include "LinkData.h"
+#include "SaveSteps.h"
+#ifdef Q_OS_WIN
+#include "DurableFile_win.h"
+#else
+#include "DurableFile_unix.h"
+#endif
 
 #include <QElapsedTimer>
 #include <QFile>
