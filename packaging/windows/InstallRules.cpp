@@ -191,24 +191,15 @@ std::vector<AccessRule> rulesOfNewFiles(const std::vector<AccessRule> &folderRul
 
 std::wstring sddlRules(const std::vector<AccessRule> &rules)
 {
-    static const std::pair<const wchar_t *, const wchar_t *> shortNames[] = {
-        {SystemSid, L"SY"},
-        {AdministratorsSid, L"BA"},
-        {EveryoneSid, L"WD"},
-        {OwnerRightsSid, L"OW"}};
     std::wstring text;
     for (const AccessRule &rule : rules) {
-        std::wstring sid = rule.sid;
-        for (const auto &[full, brief] : shortNames)
-            if (sameText(sid, full))
-                sid = brief;
         wchar_t mask[16];
         std::swprintf(mask, 16, L"0x%lx", rule.mask);
         text += std::wstring(L"(") + (rule.allow ? L"A" : L"D") + L";" +
                 (rule.toNewFiles ? L"OI" : L"") + (rule.toNewFolders ? L"CI" : L"") +
                 (rule.inheritOnly ? L"IO" : L"") + (rule.inherited ? L"ID" : L"") + L";" +
                 (rule.mask == right::All ? std::wstring(L"FA") : std::wstring(mask)) + L";;;" +
-                sid + L")";
+                rule.sid + L")";
     }
     return text;
 }

@@ -393,12 +393,13 @@ void InstallRulesTest::dataRightsAsSddl()
 {
     const std::wstring users = DefaultGroup;
     QCOMPARE(text(dataFolderRights(users)),
-             QStringLiteral("O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;WD)"
-                            "(A;;0x1200eb;;;S-1-5-32-545)(A;OIIO;0x13019f;;;S-1-5-32-545)"
-                            "(A;OIIO;0x13019f;;;OW)"));
+             QStringLiteral("O:BAG:SYD:PAI(A;OICI;FA;;;S-1-5-18)(A;OICI;FA;;;S-1-5-32-544)"
+                            "(A;OICI;0x1200a9;;;S-1-1-0)(A;;0x1200eb;;;S-1-5-32-545)"
+                            "(A;OIIO;0x13019f;;;S-1-5-32-545)(A;OIIO;0x13019f;;;S-1-3-4)"));
     QCOMPARE(text(dataFileRights(users)),
-             QStringLiteral("D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;WD)"
-                            "(A;ID;0x13019f;;;S-1-5-32-545)(A;ID;0x13019f;;;OW)"));
+             QStringLiteral("D:AI(A;ID;FA;;;S-1-5-18)(A;ID;FA;;;S-1-5-32-544)"
+                            "(A;ID;0x1200a9;;;S-1-1-0)(A;ID;0x13019f;;;S-1-5-32-545)"
+                            "(A;ID;0x13019f;;;S-1-3-4)"));
     int passedOn = 0;
     for (const AccessRule &rule : dataFolderRules(users))
         passedOn += rule.toNewFiles;
