@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The documents' links, commands and versions:
 #  - every relative Markdown link or image in README.md, SECURITY.md, CONTRIBUTING.md,
-#    CHANGELOG.md and docs/*.md leads to a file;
+#    CHANGELOG.md and docs/*.md leads to a file, and a link to a heading (#...) of a
+#    Markdown file to a heading there;
 #  - every repository script (scripts/..., bench/..., packaging/...) that a shell code
 #    block of README.md or docs/*.md runs exists and is executable;
 #  - every ```sh, ```bash and ```shell block of README.md, SECURITY.md, CONTRIBUTING.md
@@ -66,13 +67,28 @@ links() {
         }' "$1"
 }
 
+# anchors FILE: prints the anchor of each heading of FILE, as GitHub makes it: the text
+# in lower case, without its punctuation (but - and _), blanks made -.
+anchors() {
+    awk '
+        /^[ \t]*(```|~~~)/ { fenced = !fenced; next }
+        fenced || !/^#+[ \t]/ { next }
+        {
+            text = tolower($0)
+            sub(/^#+[ \t]+/, "", text)
+            gsub(/[^a-z0-9 _-]/, "", text)
+            gsub(/ /, "-", text)
+            print text
+        }' "$1"
+}
+
 # check_links FILE: each relative link of FILE leads to a file or folder.
 check_links() {
     local file=$1 rel=${1#"$ROOT"/} dir lineno target path
     dir=$(dirname "$file")
     while IFS=$'\t' read -r lineno target; do
         case $target in
-        http://* | https://* | mailto:* | '#'* | '') continue ;;
+        http://* | https://* | mailto:* | '') continue ;;
         esac
         path=${target%%#*}
         path=${path%%\?*}
@@ -83,10 +99,13 @@ check_links() {
         else
             path=$dir/$path
         fi
-        if [ -e "$path" ]; then
-            PASSED=$((PASSED + 1))
-        else
+        [ "${target:0:1}" = '#' ] && path=$file
+        if [ ! -e "$path" ]; then
             fault "$rel:$lineno: the link \"$target\" leads to no file"
+        elif [[ $target == *'#'* && $path == *.md ]] && ! anchors "$path" | grep -qxF -- "${target#*#}"; then
+            fault "$rel:$lineno: the link \"$target\" leads to no heading of ${path#"$ROOT"/}"
+        else
+            PASSED=$((PASSED + 1))
         fi
     done < <(links "$file")
 }
