@@ -8,7 +8,8 @@ file(MAKE_DIRECTORY "${root}/usr")
 file(RENAME "${root}/opt/ostrel/share" "${root}/usr/share")
 file(CREATE_LINK /var/lib/ostrel/cardtype.txt "${root}/opt/ostrel/cardtype.txt" SYMBOLIC)
 # file(COPY), not file(INSTALL): CPack's DESTDIR would be put in front of these paths.
-file(COPY "${source}/debian/copyright" DESTINATION "${root}/usr/share/doc/verloom")
+file(COPY "${source}/debian/copyright" "${source}/debian/README.Debian"
+     DESTINATION "${root}/usr/share/doc/verloom")
 execute_process(COMMAND gzip -9n -c "${source}/debian/changelog"
                 OUTPUT_FILE "${root}/usr/share/doc/verloom/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)
 file(MAKE_DIRECTORY "${root}/usr/share/lintian/overrides")

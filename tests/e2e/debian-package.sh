@@ -93,6 +93,8 @@ fi
 
 # Installed: the layout and its owners.
 check "installed" "install ok installed" "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null)"
+check "installed: README.Debian says how to read the preset" yes \
+    "$(grep -q -F 'debconf-show verloom' /usr/share/doc/verloom/README.Debian 2>/dev/null && echo yes)"
 while read -r path expected; do
     check "layout: $path" "$expected" "$(stat -c '%U:%G %a %F' "$path" 2>&1)"
 done <<'LAYOUT'
