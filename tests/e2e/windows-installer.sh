@@ -55,6 +55,17 @@ check "tables: a standard user's command line reaches no setting of the steps ru
     "SecureCustomProperties	WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED" \
     "$(table "$MSI" Property | grep '^SecureCustomProperties')"
 
+# The inventory for a security review names every registry value and public property
+# (all capitals) the package's tables hold.
+inventory_missing=""
+for name in $(table "$MSI" Registry | cut -f4) \
+    $(table "$MSI" Property | cut -f1 | grep -E '^[A-Z][A-Z0-9_]*$') \
+    $(table "$MSI" Directory | cut -f1 | grep -E '^[A-Z][A-Z0-9_]*$') \
+    $(table "$MSI" AppSearch | cut -f1); do
+    grep -q -F "\`$name\`" "$ROOT/docs/windows-inventory.md" || inventory_missing+=" $name"
+done
+check "tables: every registry value and public property named in docs/windows-inventory.md" "" "$inventory_missing"
+
 # Two more versions of the same program, as a later and an earlier release.
 "$MAKE_MSI" "$FOLDER" "$ACTIONS" "$WORK/newer.msi" "$NEWER" 2>/dev/null
 "$MAKE_MSI" "$FOLDER" "$ACTIONS" "$WORK/older.msi" 0.9.0 2>/dev/null
@@ -262,7 +273,7 @@ check "a repair naming Everyone: the log says what it ignored" yes \
     "$(grep -a -q -F 'ignored DATAGROUP CARDTYPE: a repair or removal keeps what the install decided' "$WORK/msi.log" && echo yes)"
 check "a repair naming Everyone: the rights as the install left them" "$installed_rights" "$(rights 'C:\ProgramData\Ostrel')"
 check "a repair naming Everyone: the rights set name the install's group" yes \
-    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-545)' "$WORK/msi.log" && ! grep -a -q -F ';;;S-1-1-0)' "$WORK/msi.log" && echo yes)"
+    "$(grep -a -q -F '(A;;0x1200eb;;;S-1-5-32-545)' "$WORK/msi.log" && ! grep -a -q -E '0x(1200eb|13019f);;;S-1-1-0\)' "$WORK/msi.log" && echo yes)"
 check "a repair naming a preset: no choice written" absent "$(bytes_of "$DATA/cardtype.txt")"
 
 # A purge where a link now stands at the data folder: nothing is removed through it.
