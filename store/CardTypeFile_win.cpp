@@ -8,62 +8,32 @@
 
 #include <windows.h>
 
-#include <winioctl.h>
-
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
-
-HANDLE openShared(const std::wstring &path, DWORD access, DWORD flags)
-{
-    return ::CreateFileW(path.c_str(), access,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
 
 // The path the system finally reached when it opened `path`, every link followed, with
 // forward slashes; empty when it cannot be opened.
 QString finalPath(const std::wstring &path)
 {
-    const HANDLE handle = openShared(path, 0, 0);
-    if (handle == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring buffer(32768, L'\0');
-    const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), DWORD(buffer.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    ::CloseHandle(handle);
-    if (length == 0 || length >= buffer.size())
-        return {};
-    QString reached = QString::fromStdWString(buffer.substr(0, length));
-    if (reached.startsWith(QLatin1String("\\\\?\\UNC\\")))
-        reached = QLatin1String("\\\\") + reached.mid(8);
-    else if (reached.startsWith(QLatin1String("\\\\?\\")))
-        reached = reached.mid(4);
-    return QDir::fromNativeSeparators(reached);
+    const winfile::Handle handle = winfile::openEntry(path, 0, winfile::ShareAll, true);
+    return handle.valid() ? QDir::fromNativeSeparators(
+                                QString::fromStdWString(winfile::finalPath(handle.get())))
+                          : QString();
 }
 
 // The reparse data of the entry `path` itself, where it is a reparse point; nothing
 // where it is none or cannot be read.
 QByteArray reparseData(const std::wstring &path)
 {
-    const HANDLE entry = openShared(path, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (entry == INVALID_HANDLE_VALUE)
+    const winfile::Handle entry = winfile::openEntry(path, FILE_READ_ATTRIBUTES, winfile::ShareAll);
+    if (!entry.valid())
         return {};
-    QByteArray data;
-    FILE_ATTRIBUTE_TAG_INFO tag = {};
-    if (::GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        data.resize(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
-        DWORD got = 0;
-        data.resize(::DeviceIoControl(entry, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
-                                      DWORD(data.size()), &got, nullptr)
-                        ? qsizetype(got)
-                        : 0);
-    }
-    ::CloseHandle(entry);
-    return data;
+    const std::vector<char> data = winfile::reparseDataOf(entry.get());
+    return QByteArray(data.data(), qsizetype(data.size()));
 }
 
 // Where the card-type file in `folder` is: the entry itself, or the file that a

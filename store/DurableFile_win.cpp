@@ -9,21 +9,11 @@
 
 #include <windows.h>
 
-#include <aclapi.h>
-
-#include <cstddef>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-// FileRenameInfoEx and its flags, newer than the MinGW headers we build with.
-constexpr auto FileRenameInfoExClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
-constexpr DWORD RenameReplaceIfExists = 0x1;
-constexpr DWORD RenamePosixSemantics = 0x2;
-constexpr DWORD RenameIgnoreReadOnly = 0x40;
 
 // Antivirus and the search indexer open a new or changed file for a moment: what fails
 // with these errors is tried again, for about a second in all.
@@ -78,35 +68,14 @@ bool renameHandle(HANDLE file, const std::wstring &target, DWORD oldAttributes)
 {
     const bool overReadOnly =
         oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_READONLY);
-    struct Rename {
-        DWORD flags; // ReplaceIfExists in its first byte for FileRenameInfo
-        HANDLE root;
-        DWORD nameBytes;
-    };
-    const DWORD nameBytes = DWORD(target.size() * sizeof(wchar_t));
-    std::vector<char> buffer(sizeof(Rename) + nameBytes + sizeof(wchar_t), 0);
-    auto *rename = reinterpret_cast<Rename *>(buffer.data());
-    rename->root = nullptr;
-    rename->nameBytes = nameBytes;
-    std::memcpy(buffer.data() + offsetof(Rename, nameBytes) + sizeof(DWORD), target.c_str(),
-                nameBytes);
-    // The name follows the length, as FILE_RENAME_INFO lays it out.
-    static_assert(offsetof(FILE_RENAME_INFO, FileName) ==
-                      offsetof(Rename, nameBytes) + sizeof(DWORD),
-                  "the layout of FILE_RENAME_INFO");
-    rename->flags =
-        RenameReplaceIfExists | RenamePosixSemantics | (overReadOnly ? RenameIgnoreReadOnly : 0);
-    if (::SetFileInformationByHandle(file, FileRenameInfoExClass, buffer.data(),
-                                     DWORD(buffer.size())))
+    if (winfile::renameOverPosix(file, target, overReadOnly))
         return true;
-    const DWORD error = ::GetLastError();
-    if (busy(error))
+    if (busy(::GetLastError()))
         return false;
     // The classic rename replaces no read-only file: its attribute goes first.
     if (overReadOnly)
         ::SetFileAttributesW(target.c_str(), oldAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-    rename->flags = TRUE;
-    if (::SetFileInformationByHandle(file, FileRenameInfo, buffer.data(), DWORD(buffer.size())))
+    if (winfile::renameTo(file, target, true))
         return true;
     const DWORD failed = ::GetLastError();
     if (overReadOnly)
@@ -115,69 +84,20 @@ bool renameHandle(HANDLE file, const std::wstring &target, DWORD oldAttributes)
     return false;
 }
 
-// The identity of the open file `file` on its volume: the 128-bit file ID where the file
-// system gives one (ReFS reuses the 64-bit index), else the volume and the 64-bit index.
-bool fileIdentity(HANDLE file, FILE_ID_INFO &identity)
+// Whether `path` names the file or folder open as `file`: what it leads to where `follow`,
+// else the entry itself.
+bool names(const std::wstring &path, HANDLE file, bool follow)
 {
-    if (::GetFileInformationByHandleEx(file, FileIdInfo, &identity, sizeof identity))
-        return true;
-    BY_HANDLE_FILE_INFORMATION information = {};
-    if (!::GetFileInformationByHandle(file, &information))
+    winfile::FileIdentity open, now;
+    if (!winfile::identityOf(file, open))
         return false;
-    identity = {};
-    identity.VolumeSerialNumber = information.dwVolumeSerialNumber;
-    const quint64 index = (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    std::memcpy(identity.FileId.Identifier, &index, sizeof index);
-    return true;
-}
-
-// Whether `path` names the file or folder open as `file`: the entry itself where `flags`
-// hold FILE_FLAG_OPEN_REPARSE_POINT, else what it leads to.
-bool names(const std::wstring &path, HANDLE file, DWORD flags)
-{
-    FILE_ID_INFO open = {};
-    FILE_ID_INFO now = {};
-    if (!fileIdentity(file, open))
-        return false;
-    HANDLE entry = INVALID_HANDLE_VALUE;
+    winfile::Handle entry;
     retriedWhileBusy([&] {
-        entry = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        return entry != INVALID_HANDLE_VALUE;
+        entry = winfile::openEntry(path, FILE_READ_ATTRIBUTES, winfile::ShareAll, follow);
+        return entry.valid();
     });
-    if (entry == INVALID_HANDLE_VALUE)
-        return false;
-    const bool read = fileIdentity(entry, now);
-    ::CloseHandle(entry);
-    return read && now.VolumeSerialNumber == open.VolumeSerialNumber &&
-           std::memcmp(now.FileId.Identifier, open.FileId.Identifier,
-                       sizeof open.FileId.Identifier) == 0;
+    return entry.valid() && winfile::identityOf(entry.get(), now) && now == open;
 }
-
-// The owner of the entry `path` itself (a link not followed); no `sid` where it cannot be
-// read.
-struct Owner {
-    explicit Owner(const std::wstring &path)
-    {
-        const HANDLE handle = ::CreateFileW(
-            path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-            nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
-            return;
-        if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr,
-                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-            sid = nullptr;
-        ::CloseHandle(handle);
-    }
-    Owner(const Owner &) = delete;
-    Owner &operator=(const Owner &) = delete;
-    ~Owner() { ::LocalFree(descriptor); }
-
-    PSID sid = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-};
 
 // A temporary file of this account older than this was left by a save that was killed.
 constexpr qint64 AbandonedAfterSeconds = 60;
@@ -185,16 +105,7 @@ constexpr qint64 AbandonedAfterSeconds = 60;
 // Whether the file `path` belongs to the account this program runs as.
 bool mine(const std::wstring &path)
 {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
-        return false;
-    alignas(TOKEN_USER) char user[256];
-    DWORD size = 0;
-    const bool known = ::GetTokenInformation(token, TokenUser, user, sizeof user, &size);
-    ::CloseHandle(token);
-    const Owner owner(path);
-    return known && owner.sid &&
-           ::EqualSid(owner.sid, reinterpret_cast<TOKEN_USER *>(user)->User.Sid);
+    return winfile::sameSid(winfile::ownerOfEntry(path), winfile::processAccount());
 }
 
 // Removes the temporary files for the file at `path` that this account's earlier saves
@@ -260,19 +171,18 @@ bool retriedWhileBusy(const std::function<bool()> &step)
     }
 }
 
-bool trustedOwner(const void *owner, const void *folderOwner)
+bool trustedOwner(const std::wstring &owner, const std::wstring &folderOwner)
 {
-    const PSID sid = const_cast<void *>(owner);
-    return sid && ((folderOwner && ::EqualSid(sid, const_cast<void *>(folderOwner))) ||
-                   ::IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
-                   ::IsWellKnownSid(sid, WinLocalSystemSid));
+    return winfile::sameSid(owner, folderOwner) ||
+           winfile::sameSid(owner, winfile::AdministratorsSid) ||
+           winfile::sameSid(owner, winfile::SystemSid);
 }
 
 bool madeByAnAdministrator(const std::wstring &path, const std::wstring &folder)
 {
-    const Owner entry(path);
-    const Owner holder(folder);
-    return entry.sid && holder.sid && trustedOwner(entry.sid, holder.sid);
+    const std::wstring owner = winfile::ownerOfEntry(path);
+    const std::wstring holder = winfile::ownerOfEntry(folder);
+    return !owner.empty() && !holder.empty() && trustedOwner(owner, holder);
 }
 
 SaveProblem problemOf(int error)
@@ -302,36 +212,21 @@ std::wstring nativePath(const QString &path)
     return (QLatin1String("\\\\?\\") + native).toStdWString();
 }
 
+// Others may list and change the folder's entries, but neither rename nor delete it.
 HeldFolder::HeldFolder(const QString &path)
+    : handle(winfile::openEntry(nativePath(path), FILE_LIST_DIRECTORY,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, true))
 {
-    // Others may list and change the folder's entries, but neither rename nor delete it.
-    const HANDLE folder = ::CreateFileW(nativePath(path).c_str(), FILE_LIST_DIRECTORY,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder != INVALID_HANDLE_VALUE)
-        handle = folder;
-}
-
-HeldFolder::~HeldFolder()
-{
-    if (handle)
-        ::CloseHandle(handle);
 }
 
 bool HeldFolder::isAt(const QString &path) const
 {
-    return handle && names(nativePath(path), handle, 0);
+    return handle.valid() && names(nativePath(path), handle.get(), true);
 }
 
 bool mayChangeAttributes(const std::wstring &path)
 {
-    const HANDLE entry = ::CreateFileW(
-        path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (entry == INVALID_HANDLE_VALUE)
-        return false;
-    ::CloseHandle(entry);
-    return true;
+    return winfile::openEntry(path, FILE_WRITE_ATTRIBUTES, winfile::ShareAll).valid();
 }
 
 SaveResult replaceDurably(const QString &path, const QByteArray &content)
@@ -377,10 +272,8 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
         return failedWithLastError();
     bool renamed = false;
     const auto closeFile = qScopeGuard([&] {
-        if (!renamed) {
-            FILE_DISPOSITION_INFO remove = {TRUE};
-            ::SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
-        }
+        if (!renamed)
+            winfile::deleteEntry(file);
         ::CloseHandle(file);
     });
     if (!writeAll(file, content) || !::FlushFileBuffers(file))
@@ -397,7 +290,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
         saveStepHook(SaveStep::Renamed, QFileInfo(temporary).fileName());
     // Still open, the file cannot have gone and its ID cannot have been given to another:
     // the name holds this very file, or someone changed the folder in between.
-    if (!names(target, file, FILE_FLAG_OPEN_REPARSE_POINT))
+    if (!names(target, file, false))
         return saveFailed(changedByAnother());
     return {true, {}, SaveProblem::Other};
 }

@@ -5,6 +5,7 @@
 
 #include "CardFacts.h" // the temporary files' names
 #include "SaveResult.h"
+#include "WinFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,9 +23,9 @@ std::wstring nativePath(const QString &path);
 // denied, lock violation: antivirus, the search indexer), or about a second has passed.
 bool retriedWhileBusy(const std::function<bool()> &step);
 
-// Whether `owner` is one whose entries the program trusts in a folder owned by
+// Whether `owner` (a SID) is one whose entries the program trusts in a folder owned by
 // `folderOwner`: that owner, the Administrators or SYSTEM.
-bool trustedOwner(const void *owner, const void *folderOwner);
+bool trustedOwner(const std::wstring &owner, const std::wstring &folderOwner);
 
 // Whether the entry `path` itself (a link not followed) belongs to one the program
 // trusts in the folder `folder` (see trustedOwner).
@@ -41,16 +42,13 @@ class HeldFolder
 {
 public:
     explicit HeldFolder(const QString &path);
-    HeldFolder(HeldFolder &&other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
+    HeldFolder(HeldFolder &&other) noexcept = default;
     HeldFolder &operator=(HeldFolder &&) = delete;
-    HeldFolder(const HeldFolder &) = delete;
-    HeldFolder &operator=(const HeldFolder &) = delete;
-    ~HeldFolder();
     // Whether `path` names the held folder now.
     bool isAt(const QString &path) const;
 
 private:
-    void *handle = nullptr;
+    winfile::Handle handle;
 };
 
 // Replaces the file at `path` with a file holding exactly `content`: written to a

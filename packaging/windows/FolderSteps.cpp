@@ -54,21 +54,6 @@ DWORD createRelative(const Handle &folder, const std::wstring &name, DWORD acces
     return ERROR_SUCCESS;
 }
 
-// The path the system reached when it opened `handle`, without the \\?\ prefix; empty
-// where it cannot tell.
-std::wstring finalPath(HANDLE handle)
-{
-    std::wstring buffer(32768, L'\0');
-    const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), DWORD(buffer.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= buffer.size())
-        return {};
-    buffer.resize(length);
-    if (buffer.rfind(L"\\\\?\\", 0) == 0)
-        buffer.erase(0, 4);
-    return buffer;
-}
-
 // Fills in what the open entry is; `pathAttributes` are the entry's attributes as its path
 // shows them (INVALID_FILE_ATTRIBUTES where unknown), `expected` the path the entry itself
 // has (the folder it is in as the system reached it, and its name). Where the handle is
@@ -78,20 +63,17 @@ std::wstring finalPath(HANDLE handle)
 void describe(Found &found, DWORD pathAttributes, const std::wstring &expected)
 {
     found.facts.exists = true;
-    const std::wstring reached = finalPath(found.handle.get());
+    const std::wstring reached = winfile::finalPath(found.handle.get());
     found.facts.pathSaysLink = (pathAttributes != INVALID_FILE_ATTRIBUTES &&
                                 (pathAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) ||
                                reached.empty() || expected.empty() ||
                                !install::sameText(reached, expected);
-    FILE_ATTRIBUTE_TAG_INFO tag = {};
-    if (::GetFileInformationByHandleEx(found.handle.get(), FileAttributeTagInfo, &tag,
-                                       sizeof tag)) {
-        found.facts.handleIsLink = tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-        found.facts.directory = tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    const DWORD attributes = winfile::attributesOf(found.handle.get());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        found.facts.handleIsLink = attributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        found.facts.directory = attributes & FILE_ATTRIBUTE_DIRECTORY;
     }
-    BY_HANDLE_FILE_INFORMATION information = {};
-    if (::GetFileInformationByHandle(found.handle.get(), &information))
-        found.facts.links = information.nNumberOfLinks;
+    found.facts.links = winfile::linkCount(found.handle.get());
     found.facts.owner = ownerOf(found.handle);
 }
 
@@ -137,22 +119,6 @@ std::vector<install::AccessRule> rulesOf(PACL acl)
 
 } // namespace
 
-Handle &Handle::operator=(Handle &&other) noexcept
-{
-    if (this != &other) {
-        if (value)
-            ::CloseHandle(value);
-        value = std::exchange(other.value, nullptr);
-    }
-    return *this;
-}
-
-Handle::~Handle()
-{
-    if (value)
-        ::CloseHandle(value);
-}
-
 std::wstring inFolder(std::wstring folder, const std::wstring &name)
 {
     folder = withoutTrailingSlash(std::move(folder));
@@ -179,16 +145,6 @@ std::wstring systemText(DWORD error)
     return result;
 }
 
-std::wstring sidText(PSID sid)
-{
-    wchar_t *text = nullptr;
-    if (!sid || !::ConvertSidToStringSidW(sid, &text))
-        return {};
-    std::wstring result = text;
-    ::LocalFree(text);
-    return result;
-}
-
 void enablePrivileges()
 {
     HANDLE token = nullptr;
@@ -211,9 +167,8 @@ Found openAt(const std::wstring &path, DWORD access)
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     for (const DWORD asked : {access, DWORD(DELETE | FILE_READ_ATTRIBUTES | READ_CONTROL),
                               DWORD(DELETE | FILE_READ_ATTRIBUTES)}) {
-        found.handle = Handle(::CreateFileW(
-            path.c_str(), asked, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        // Shared for all but deletion: nobody renames or deletes it while it is held.
+        found.handle = winfile::openEntry(path, asked, FILE_SHARE_READ | FILE_SHARE_WRITE);
         found.error = found.handle.valid() ? ERROR_SUCCESS : ::GetLastError();
         if (found.error != ERROR_ACCESS_DENIED)
             break;
@@ -225,11 +180,11 @@ Found openAt(const std::wstring &path, DWORD access)
         std::wstring expected;
         if (slash != std::wstring::npos) {
             const std::wstring parent = clean.substr(0, slash) + (slash == 2 ? L"\\" : L"");
-            const Handle folder(
-                ::CreateFileW(parent.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-            const std::wstring reached = folder.valid() ? finalPath(folder.get()) : std::wstring();
+            // Its parent as the system reaches it, links and all.
+            const Handle folder =
+                winfile::openEntry(parent, FILE_READ_ATTRIBUTES, winfile::ShareAll, true);
+            const std::wstring reached =
+                folder.valid() ? winfile::finalPath(folder.get()) : std::wstring();
             if (!reached.empty())
                 expected = inFolder(reached, clean.substr(slash + 1));
         }
@@ -245,7 +200,7 @@ Found openIn(const Handle &folder, const std::wstring &folderPath, const std::ws
     Found found;
     found.error = createRelative(folder, name, access, OpenExisting, 0, found.handle);
     if (found.handle.valid()) {
-        const std::wstring reached = finalPath(folder.get());
+        const std::wstring reached = winfile::finalPath(folder.get());
         describe(found, ::GetFileAttributesW(inFolder(folderPath, name).c_str()),
                  reached.empty() ? std::wstring() : inFolder(reached, name));
     } else if (found.error != ERROR_FILE_NOT_FOUND && found.error != ERROR_PATH_NOT_FOUND)
@@ -309,34 +264,17 @@ bool readUpTo(const Handle &file, std::size_t limit, std::string &content)
 
 bool renameTo(const Handle &entry, const std::wstring &path)
 {
-    const std::wstring target = L"\\??\\" + path;
-    const DWORD nameBytes = DWORD(target.size() * sizeof(wchar_t));
-    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
-    auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
-    rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = nameBytes;
-    std::memcpy(rename->FileName, target.c_str(), nameBytes);
-    return ::SetFileInformationByHandle(entry.get(), FileRenameInfo, buffer.data(),
-                                        DWORD(buffer.size()));
+    return winfile::renameTo(entry.get(), L"\\??\\" + path, false);
 }
 
 bool deleteEntry(const Handle &entry)
 {
-    FILE_DISPOSITION_INFO remove = {TRUE};
-    return ::SetFileInformationByHandle(entry.get(), FileDispositionInfo, &remove, sizeof remove);
+    return winfile::deleteEntry(entry.get());
 }
 
 std::wstring ownerOf(const Handle &entry)
 {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetSecurityInfo(entry.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                          nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return {};
-    std::wstring result = sidText(owner);
-    ::LocalFree(descriptor);
-    return result;
+    return winfile::ownerOf(entry.get());
 }
 
 DWORD setRights(const Handle &entry, const std::wstring &rights, std::function<void()> *undo)
@@ -378,16 +316,13 @@ std::vector<install::FolderFacts> wayTo(const std::wstring &folder)
         install::FolderFacts facts;
         facts.path = path;
         const std::wstring opened = path.size() == 2 ? path + L'\\' : path; // "C:" is "C:\"
-        const Handle entry(::CreateFileW(
-            opened.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        const Handle entry =
+            winfile::openEntry(opened, READ_CONTROL | FILE_READ_ATTRIBUTES, winfile::ShareAll);
         if (entry.valid()) {
             facts.exists = true;
             const DWORD attributes = ::GetFileAttributesW(opened.c_str());
-            FILE_ATTRIBUTE_TAG_INFO tag = {};
-            ::GetFileInformationByHandleEx(entry.get(), FileAttributeTagInfo, &tag, sizeof tag);
-            facts.link = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            const DWORD own = winfile::attributesOf(entry.get());
+            facts.link = (own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT)) ||
                          (attributes != INVALID_FILE_ATTRIBUTES &&
                           (attributes & FILE_ATTRIBUTE_REPARSE_POINT));
             PSID owner = nullptr;

@@ -3,9 +3,11 @@
 // The installer's steps on folders and files, each through a handle on an entry opened
 // without following reparse points (links, junctions, mount points), and each entry of a
 // held folder opened relative to that folder's handle: what runs as SYSTEM never acts
-// through a path a user could have prepared. Windows calls only.
+// through a path a user could have prepared. Windows calls only, on the shared layer of
+// WinFiles.h.
 
 #include "InstallRules.h"
+#include "WinFiles.h"
 
 #include <windows.h>
 
@@ -14,25 +16,8 @@
 #include <utility>
 #include <vector>
 
-// An open handle, closed when it goes; none where invalid.
-class Handle
-{
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : value(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-    Handle(Handle &&other) noexcept : value(std::exchange(other.value, nullptr)) {}
-    Handle &operator=(Handle &&other) noexcept;
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    ~Handle();
-    HANDLE get() const { return value; }
-    bool valid() const { return value != nullptr; }
-    // Gives up the handle without closing it.
-    HANDLE release() { return std::exchange(value, nullptr); }
-
-private:
-    HANDLE value = nullptr;
-};
+using winfile::Handle;
+using winfile::sidText;
 
 // An entry opened as itself, with what was found there. `handle` is invalid where nothing
 // is there or it could not be opened (then `error` says why).
@@ -50,9 +35,6 @@ std::wstring withoutTrailingSlash(std::wstring path);
 
 // The system's text for an error code.
 std::wstring systemText(DWORD error);
-
-// The string form of a SID; empty where there is none.
-std::wstring sidText(PSID sid);
 
 // Turns on the privileges SYSTEM holds to act on entries whatever their rights say
 // (backup, restore, take ownership), where it holds them.

@@ -85,7 +85,6 @@ private Q_SLOTS:
     void loadNeverWaitsForALease();
 };
 
-
 void StoreUnixTest::loadsOnlyRegularFiles_data()
 {
     QTest::addColumn<Entry>("entry");

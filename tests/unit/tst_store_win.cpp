@@ -44,7 +44,6 @@ private Q_SLOTS:
     void folderIsHeldThroughTheSave();
 };
 
-
 void StoreWinTest::readOnlyFileTheSaverMayClearIsNoLock()
 {
     // The read-only attribute on a trusted account's file is the administrator's lock only
@@ -85,13 +84,7 @@ void StoreWinTest::whoseReadOnlyFileIsALock()
     QFETCH(QString, owner);
     QFETCH(QString, folderOwner);
     QFETCH(bool, trusted);
-    PSID sid = nullptr;
-    PSID folderSid = nullptr;
-    QVERIFY(::ConvertStringSidToSidW(owner.toStdWString().c_str(), &sid));
-    QVERIFY(::ConvertStringSidToSidW(folderOwner.toStdWString().c_str(), &folderSid));
-    const bool result = trustedOwner(sid, folderSid);
-    ::LocalFree(sid);
-    ::LocalFree(folderSid);
+    const bool result = trustedOwner(owner.toStdWString(), folderOwner.toStdWString());
     QCOMPARE(result, trusted);
 }
 
