@@ -63,10 +63,9 @@ Handle::~Handle()
 
 Handle openEntry(const std::wstring &path, DWORD access, DWORD share, bool follow)
 {
-    return Handle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS |
-                                    (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
-                                nullptr));
+    return Handle(::CreateFileW(
+        path.c_str(), access, share, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
 }
 
 std::wstring finalPath(HANDLE handle)
