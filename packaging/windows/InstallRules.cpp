@@ -258,6 +258,22 @@ std::wstring refusedGroupReason(const std::wstring &sid)
            L"Logon, Network, Interactive, Local).";
 }
 
+std::wstring groupLookupProblem(const std::wstring &given, bool givenAsSid, GroupFound found)
+{
+    const std::wstring noGroup =
+        L"DATAGROUP \"" + given + L"\" is no group of this machine or its domain.";
+    if (found == GroupFound::Group)
+        return {};
+    if (found == GroupFound::NotAGroup || !givenAsSid)
+        return noGroup;
+    const std::vector<std::wstring> parts = sidParts(given);
+    const bool domain = parts.size() == 6 && parts[0] == L"5" && parts[1] == L"21";
+    const bool directory = parts.size() >= 3 && parts[0] == L"12" && parts[1] == L"1";
+    if (domain || directory)
+        return {};
+    return noGroup;
+}
+
 bool trustedSid(const std::wstring &sid, const std::wstring &installer)
 {
     return sameText(sid, SystemSid) || sameText(sid, AdministratorsSid) ||

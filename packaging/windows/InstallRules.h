@@ -73,6 +73,21 @@ bool purgeable(const std::wstring &name);
 // machine or a domain stay possible.
 std::wstring refusedGroupReason(const std::wstring &sid);
 
+// What looking the operators' group up on the PC found.
+enum class GroupFound {
+    Group,     // a group: of the machine, of its domain, a well-known one
+    NotAGroup, // a user, a computer, a domain ...
+    Nothing,   // no such name or SID known here
+};
+
+// Whether the group given as `given` (a name, or a SID where `givenAsSid`) and found as
+// `found` may be looked up no further, empty where it may: a name must be a group known
+// here; a SID known here must be a group's, and one this PC cannot look up is taken as
+// given only where it is a domain's or a directory's (S-1-5-21-..., S-1-12-1-...): such a
+// group may be out of reach while the PC installs (Microsoft Entra ID). The SID is then
+// judged as every group is (refusedGroupReason).
+std::wstring groupLookupProblem(const std::wstring &given, bool givenAsSid, GroupFound found);
+
 // Whether the SID `sid` is one the installer trusts with a folder: SYSTEM, the
 // Administrators, TrustedInstaller, or `installer` (the administrator whose install laid
 // the folders out; empty where none is trusted so).

@@ -368,26 +368,37 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSettings(MSIHANDLE install)
     if (settings.lookUpGroup) {
         std::vector<BYTE> buffer(SECURITY_MAX_SID_SIZE);
         PSID given = nullptr;
-        bool found = false;
+        bool looked = false;
         SID_NAME_USE use = SidTypeUnknown;
         wchar_t name[256], domain[256];
         DWORD nameSize = 256, domainSize = 256;
-        if (::ConvertStringSidToSidW(settings.group.c_str(), &given)) {
-            found =
-                ::LookupAccountSidW(nullptr, given, name, &nameSize, domain, &domainSize, &use) &&
-                ::CopySid(DWORD(buffer.size()), buffer.data(), given);
+        const bool asSid = ::ConvertStringSidToSidW(settings.group.c_str(), &given);
+        if (asSid) {
+            const bool copied = ::CopySid(DWORD(buffer.size()), buffer.data(), given);
+            looked = copied && ::LookupAccountSidW(nullptr, given, name, &nameSize, domain,
+                                                   &domainSize, &use);
             ::LocalFree(given);
+            if (!copied)
+                return fail(install, L"DATAGROUP \"" + settings.group +
+                                         L"\" is no SID. Nothing was installed.");
         } else {
             DWORD sidSize = DWORD(buffer.size());
-            found = !settings.group.empty() &&
-                    ::LookupAccountNameW(nullptr, settings.group.c_str(), buffer.data(), &sidSize,
-                                         domain, &domainSize, &use);
+            looked = !settings.group.empty() &&
+                     ::LookupAccountNameW(nullptr, settings.group.c_str(), buffer.data(), &sidSize,
+                                          domain, &domainSize, &use);
         }
-        if (!found || (use != SidTypeGroup && use != SidTypeAlias && use != SidTypeWellKnownGroup))
-            return fail(install, L"DATAGROUP \"" + settings.group +
-                                     L"\" is no group of this machine or its domain. Nothing "
-                                     L"was installed.");
+        const install::GroupFound found =
+            !looked ? install::GroupFound::Nothing
+            : (use == SidTypeGroup || use == SidTypeAlias || use == SidTypeWellKnownGroup)
+                ? install::GroupFound::Group
+                : install::GroupFound::NotAGroup;
+        const std::wstring lookup = install::groupLookupProblem(settings.group, asSid, found);
+        if (!lookup.empty())
+            return fail(install, lookup + L" Nothing was installed.");
         sid = sidText(buffer.data());
+        if (found == install::GroupFound::Nothing)
+            log(install, L"DATAGROUP " + sid +
+                             L" cannot be looked up on this PC now: taken as the SID given");
         const std::wstring refused = install::refusedGroupReason(sid);
         if (!refused.empty())
             return fail(install, L"DATAGROUP \"" + settings.group + L"\" (" + sid +

@@ -118,6 +118,12 @@ for row in "CARDTYPE=FAST|CARDTYPE must be NI, EXACQ or MNI" \
         "$([ -e "$PROGRAM/verloom.exe" ] && echo yes || echo no) $([ -e "$DATA" ] && echo yes || echo no)"
 done
 
+# A domain's group given by its SID, which this PC cannot look up now: taken as given.
+check "a domain's group out of reach, by its SID: installed" 0 "$(msiexec /i "$(winpath "$MSI")" DATAGROUP=S-1-5-21-1-2-3-4444)"
+check "a domain's group out of reach, by its SID: said so, and its rules set" "yes yes" \
+    "$(grep -a -q -F 'cannot be looked up on this PC now: taken as the SID given' "$WORK/msi.log" && echo yes) $(grep -a -q -F '(A;;0x1200eb;;;S-1-5-21-1-2-3-4444)' "$WORK/msi.log" && echo yes)"
+msiexec /x "$(winpath "$MSI")" PURGEDATA=1 >/dev/null
+
 # A layout made by hand: the stored choice in the program folder moves into the data
 # folder, and a preset does not overwrite it.
 mkdir -p "$PROGRAM"

@@ -11,6 +11,7 @@ using namespace install;
 
 Q_DECLARE_METATYPE(RunKind)
 Q_DECLARE_METATYPE(FolderStep)
+Q_DECLARE_METATYPE(install::GroupFound)
 Q_DECLARE_METATYPE(EntryFacts)
 Q_DECLARE_METATYPE(std::vector<FolderFacts>)
 
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void onlyTheOneDataFolder();
     void whoIsTrustedAsInstaller_data();
     void whoIsTrustedAsInstaller();
+    void groupLookedUp_data();
+    void groupLookedUp();
 };
 
 void InstallRulesTest::settingsForEachRun_data()
@@ -527,6 +530,38 @@ void InstallRulesTest::whoIsTrustedAsInstaller()
     QFETCH(QString, remembered);
     QTEST(text(trustedInstaller(kind, Installer, administrator, remembered.toStdWString())),
           "trusted");
+}
+
+void InstallRulesTest::groupLookedUp_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("asSid");
+    QTest::addColumn<install::GroupFound>("found");
+    QTest::addColumn<bool>("accepted");
+    using install::GroupFound;
+    QTest::newRow("a group's name")
+        << "LAB\\Ostrel operators" << false << GroupFound::Group << true;
+    QTest::newRow("a user's name") << "LAB\\alice" << false << GroupFound::NotAGroup << false;
+    QTest::newRow("a name not known here")
+        << "LAB\\Nobody" << false << GroupFound::Nothing << false;
+    QTest::newRow("a group's SID") << "S-1-5-32-545" << true << GroupFound::Group << true;
+    QTest::newRow("a user's SID") << "S-1-5-21-1-2-3-1001" << true << GroupFound::NotAGroup
+                                  << false;
+    QTest::newRow("a domain's SID out of reach now")
+        << "S-1-5-21-1004336348-1177238915-682003330-1108" << true << GroupFound::Nothing << true;
+    QTest::newRow("a directory's (Entra ID) SID out of reach")
+        << "S-1-12-1-1-2-3-4" << true << GroupFound::Nothing << true;
+    QTest::newRow("a built-in SID this PC does not know")
+        << "S-1-5-32-999" << true << GroupFound::Nothing << false;
+    QTest::newRow("a made-up authority") << "S-1-99-1" << true << GroupFound::Nothing << false;
+}
+
+void InstallRulesTest::groupLookedUp()
+{
+    QFETCH(QString, given);
+    QFETCH(bool, asSid);
+    QFETCH(install::GroupFound, found);
+    QTEST(groupLookupProblem(given.toStdWString(), asSid, found).empty(), "accepted");
 }
 
 QTEST_GUILESS_MAIN(InstallRulesTest)
