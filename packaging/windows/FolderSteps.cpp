@@ -165,8 +165,10 @@ Found openAt(const std::wstring &path, DWORD access)
 {
     Found found;
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    for (const DWORD asked : {access, DWORD(DELETE | FILE_READ_ATTRIBUTES | READ_CONTROL),
-                              DWORD(DELETE | FILE_READ_ATTRIBUTES)}) {
+    // Where the entry's rights refuse `access`: what moving it aside needs, DELETE only
+    // where it was asked for.
+    const DWORD moving = (access & DELETE) | FILE_READ_ATTRIBUTES;
+    for (const DWORD asked : {access, DWORD(moving | READ_CONTROL), moving}) {
         // Shared for all but deletion: nobody renames or deletes it while it is held.
         found.handle = winfile::openEntry(path, asked, FILE_SHARE_READ | FILE_SHARE_WRITE);
         found.error = found.handle.valid() ? ERROR_SUCCESS : ::GetLastError();

@@ -42,7 +42,8 @@ void enablePrivileges();
 
 // Opens the entry at the absolute `path` itself, for `access`; no sharing of deletion, so
 // that nobody renames or deletes it while it is held. Where the entry's rights refuse
-// `access`, it is opened for what moving it aside needs.
+// `access`, it is opened for less: reading its attributes (and its rights), and DELETE
+// where `access` holds it.
 Found openAt(const std::wstring &path, DWORD access);
 
 // Opens the entry `name` of the held folder `folder` (at `folderPath`, for reading the

@@ -191,7 +191,7 @@ struct EntryFacts {
     bool pathSaysLink = false; // the entry's attributes, read by path, say reparse point
     bool handleIsLink = false; // the handle opened without following is on a reparse point
     std::wstring owner;        // a SID; empty where it cannot be read
-    unsigned long links = 1;   // the names the file has (hard links), 1 where unknown
+    unsigned long links = 1;   // the names the file has (hard links); 0 where unknown
 };
 
 // What the installer does with the data folder it found.

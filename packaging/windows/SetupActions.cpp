@@ -201,9 +201,21 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
         return nullptr;
     }
     if (step == install::FolderStep::MoveAside) {
+        // Opened again for DELETE, which the first handle does not share: that one goes
+        // first, and the entry opened now must be the very one judged.
+        winfile::FileIdentity judged;
+        const bool known = found.handle.valid() && winfile::identityOf(found.handle.get(), judged);
+        found.handle = Handle();
         Found movable = openAt(path, DELETE | FILE_READ_ATTRIBUTES);
         if (heldOpen(movable.error))
             return nullptr;
+        winfile::FileIdentity now;
+        if (known && movable.handle.valid() &&
+            (!winfile::identityOf(movable.handle.get(), now) || !(now == judged) ||
+             install::dataFolderStep(movable.facts, installer) != install::FolderStep::MoveAside)) {
+            fail(install, path + L" changed while it was looked at. Nothing was installed.");
+            return nullptr;
+        }
         const std::wstring aside = freeName(path, L".moved-aside-" + timestamp());
         if (aside.empty() || !movable.handle.valid() || !renameTo(movable.handle, aside)) {
             fail(install,
@@ -272,9 +284,10 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
             undo.keep(openIn(held->handle, path, name,
                              READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES));
         if (!entry->handle.valid() || !install::regrantsFile(entry->facts)) {
-            if (entry->facts.links > 1)
+            if (entry->handle.valid() && !entry->facts.directory && entry->facts.links != 1)
                 log(install, L"left the rights of " + inFolder(path, name) +
-                                 L" alone: it has another name elsewhere (a hard link)");
+                                 L" alone: it has another name elsewhere (a hard link), or its "
+                                 L"names cannot be counted");
             continue;
         }
         std::function<void()> restoreFile;
@@ -578,6 +591,9 @@ extern "C" __declspec(dllexport) UINT __stdcall TakeAway(MSIHANDLE install)
     }
     if (!purge)
         return ERROR_SUCCESS;
+    // No data folder left to protect: the operators' group goes too.
+    if (!folder.facts.exists)
+        forgetGroup(install);
     if (!ours) {
         if (folder.facts.exists)
             log(install,

@@ -151,8 +151,10 @@ check "installed: the rights set for Users, by SID" yes \
 # (Wine offers no redirection guard; Windows 11 and Server 2022 and later do.)
 check "installed: the steps run as SYSTEM asked for the redirection guard" yes \
     "$(grep -a -q -E 'Verloom: (the redirection guard is on|this system offers no redirection guard)' "$WORK/msi.log" && echo yes)"
-check "installed: the installing administrator trusted (AdminUser, as UserSID is an administrator)" yes \
-    "$(grep -a -q -E 'Property\(S\): AdminUser = 1' "$WORK/msi.log" && echo yes)"
+# logged PROPERTY: the value Windows Installer's log gives PROPERTY at the end of the run.
+logged() { tr -d '\r' <"$WORK/msi.log" | grep -a -o "Property(S): $1 = .*" | tail -n 1 | sed 's/^[^=]*= //'; }
+check "installed: the installing administrator trusted (AdminUser set, LAIDOUTBY its UserSID)" "1 yes" \
+    "$(logged AdminUser) $([ -n "$(logged UserSID)" ] && [ "$(logged LAIDOUTBY)" = "$(logged UserSID)" ] && echo yes)"
 check "installed: the link made by SYSTEM (Wine's CreateSymbolicLinkW makes none)" yes \
     "$(grep -a -q -F 'made the link C:\Program Files\Ostrel\cardtype.txt to C:\ProgramData\Ostrel\cardtype.txt' "$WORK/msi.log" && echo yes)"
 
@@ -217,6 +219,20 @@ check "a data folder made beforehand: installed" 0 "$(msiexec /i "$(winpath "$MS
 check "a data folder made beforehand: everyone may read, not write" "$READ_ONLY_FOR_EVERYONE" \
     "$(rights 'C:\ProgramData\Ostrel' | grep -o '(A;OICI;[^;]*;;;WD)')"
 check "a data folder made beforehand: the preset stored" "N I \r \n" "$(bytes_of "$DATA/cardtype.txt")"
+remove_all
+
+# A file in the data folder's place (anyone may add files to ProgramData): moved aside
+# through its own handle, untouched, and the folder made.
+mkdir -p "$C/ProgramData"
+printf 'mine\n' >"$DATA"
+check "a file at the data folder: installed" 0 "$(msiexec /i "$(winpath "$MSI")" CARDTYPE=NI)"
+check "a file at the data folder: moved aside, untouched" mine "$(cat "$C"/ProgramData/Ostrel.moved-aside-* 2>/dev/null)"
+check "a file at the data folder: the folder made, the preset stored" "N I \r \n" "$(bytes_of "$DATA/cardtype.txt")"
+# The data folder deleted by hand, then a purge: the group it was given goes too.
+rm -rf "$DATA"
+check "a purge with no data folder left: removed" 0 "$(msiexec /x "$(winpath "$MSI")" PURGEDATA=1)"
+check "a purge with no data folder left: the operators' group forgotten" "" "$(remembered_group)"
+rm -f "$C"/ProgramData/Ostrel.moved-aside-*
 remove_all
 
 # The data folder made beforehand as a link to another folder (Wine's face of a

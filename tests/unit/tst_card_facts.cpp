@@ -115,6 +115,8 @@ void CardFactsTest::debconfTranslations()
     for (const QString &caption : captions()) {
         QVERIFY2(!window.value(caption).isEmpty(), qPrintable(caption));
         QCOMPARE(poTranslation(po, caption), window.value(caption));
+        // A fuzzy entry is one debconf does not use.
+        QVERIFY2(!po.contains(QLatin1String("#, fuzzy\nmsgid \"") + caption), qPrintable(caption));
         // debconf separates the choices by commas.
         QVERIFY(!window.value(caption).contains(QLatin1Char(',')));
     }
@@ -157,14 +159,28 @@ void CardFactsTest::scripts()
                      qPrintable(caption));
     }
     if (path.startsWith(QLatin1String("bench/peer"))) {
-        QStringList given;
-        for (const QRegularExpressionMatch &match :
-             QRegularExpression(QStringLiteral("token=([A-Z]+)")).globalMatch(script))
-            given << match.captured(1);
-        given.sort();
-        QStringList expected = tokens();
-        expected.sort();
-        QCOMPARE(given, expected);
+        // The peer's case arms ("Exacq*) token=EXACQ ;;"), in order: the first whose
+        // pattern matches a family's caption gives that family's token.
+        QList<std::pair<QRegularExpression, QString>> arms;
+        const QRegularExpression arm(QStringLiteral("^\\s*(\\S.*)\\)\\s*token=([A-Z]+)"),
+                                     QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch &match : arm.globalMatch(script)) {
+            QString glob = match.captured(1);
+            glob.replace(QLatin1String("\\ "), QLatin1String(" "));
+            QString pattern;
+            for (const QChar c : std::as_const(glob))
+                pattern += c == QLatin1Char('*') ? QStringLiteral(".*")
+                                                 : QRegularExpression::escape(QString(c));
+            arms.append({QRegularExpression(QRegularExpression::anchoredPattern(pattern)),
+                         match.captured(2)});
+        }
+        for (const cardfile::Family &family : cardfile::Families) {
+            QString given;
+            for (const auto &[pattern, token] : std::as_const(arms))
+                if (given.isEmpty() && pattern.match(QString::fromUtf8(family.caption)).hasMatch())
+                    given = token;
+            QCOMPARE(given, QString::fromLatin1(family.token));
+        }
     }
     if (writesLine) {
         // The line end as printf's format spells it.

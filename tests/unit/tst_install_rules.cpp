@@ -369,9 +369,9 @@ void InstallRulesTest::dataRights_data()
     QTest::newRow("anyone else on a file: reads")
         << anyone << false << false << ListOrRead
         << (changesRights | Delete | AddFileOrWrite | AddFolderOrAppend | WriteAttributes);
-    QTest::newRow("the Administrators on both")
+    QTest::newRow("the Administrators on a file")
         << QString::fromWCharArray(AdministratorsSid) << false << false << All << 0ul;
-    QTest::newRow("SYSTEM on both")
+    QTest::newRow("SYSTEM on the folder")
         << QString::fromWCharArray(SystemSid) << true << false << All << 0ul;
 }
 
