@@ -5,11 +5,11 @@
 # have prepared for the steps that run as SYSTEM, and a repair they may start; a layout
 # that fails halfway; and signing. Rights are read back from the folders (SDDL), as Wine
 # keeps them: only what a Unix mode carries.
-#   windows-installer.sh MSI FOLDER SETUPACTIONS SDDL VERSION SEAM   (FOLDER, the program
-#   folder MSI packs, and SETUPACTIONS pack other versions; SDDL prints an entry's owner and
-#   rights; VERSION is the project's; SEAM, the steps built with the test's seam, packs the
-#   package whose layout fails where the test asks)
-MSI=$1 FOLDER=$2 ACTIONS=$3 SDDL=$4 VERSION=$5 SEAM=$6
+#   windows-installer.sh MSI FOLDER SETUPACTIONS SDDL VERSION SEAM HOLD   (FOLDER, the
+#   program folder MSI packs, and SETUPACTIONS pack other versions; SDDL prints an entry's
+#   owner and rights; VERSION is the project's; SEAM, the steps built with the test's seam,
+#   packs the package whose layout fails where the test asks; HOLD holds a folder open)
+MSI=$1 FOLDER=$2 ACTIONS=$3 SDDL=$4 VERSION=$5 SEAM=$6 HOLD=$7
 EXE=$FOLDER/verloom.exe
 . "$(dirname "$0")/../harness.sh"
 WINE=/usr/lib/wine/wine64
@@ -168,6 +168,24 @@ check "downgrade: refused" 67 "$(msiexec /i "$(winpath "$WORK/older.msi")")"
 check "downgrade: refused for the newer version found" yes \
     "$(grep -a -q -F 'WIX_DOWNGRADE_DETECTED = {' "$WORK/msi.log" && echo yes)"
 check "downgrade: still the newer" "\"DisplayVersion\"=\"$NEWER\" " "$(installed_versions)"
+
+# A repair while another program holds the data folder open without sharing its deletion
+# (a standard user's command prompt in it): the kept folder is held without DELETE, so it
+# goes through.
+rm -f "$WORK/hold.in" "$WORK/hold.out"
+mkfifo "$WORK/hold.in"
+"$WINE" "$HOLD" 'C:\ProgramData\Ostrel' <"$WORK/hold.in" >"$WORK/hold.out" 2>&1 &
+hold_pid=$!
+exec 7>"$WORK/hold.in"
+for _ in $(seq 300); do grep -q '^held' "$WORK/hold.out" 2>/dev/null && break; sleep 0.1; done
+check "a held data folder: held, deletion not shared (32, a sharing violation)" "held 32" \
+    "$(tr -d '\r' <"$WORK/hold.out")"
+held_status=$("$WINE" msiexec /i "$(winpath "$WORK/newer.msi")" REINSTALL=ALL REINSTALLMODE=vomus \
+    /qn /l*v "$(winpath "$WORK/msi.log")" >/dev/null 2>&1; echo $?)
+exec 7>&-
+wait "$hold_pid"
+/usr/lib/wine/wineserver -w
+check "a held data folder: a repair goes through" 0 "$held_status"
 
 # Removed: program, shortcut and entry go, the choice stays.
 check "removed" 0 "$(msiexec /x "$(winpath "$WORK/newer.msi")")"
