@@ -102,12 +102,6 @@ bool names(const std::wstring &path, HANDLE file, bool follow)
 // A temporary file of this account older than this was left by a save that was killed.
 constexpr qint64 AbandonedAfterSeconds = 60;
 
-// Whether the file `path` belongs to the account this program runs as.
-bool mine(const std::wstring &path)
-{
-    return winfile::sameSid(winfile::ownerOfEntry(path), winfile::processAccount());
-}
-
 // Removes the temporary files for the file at `path` that this account's earlier saves
 // left behind when they were killed: only names of our own pattern, only the account's
 // own, only those untouched for a minute (a younger one may belong to a save still
@@ -128,12 +122,15 @@ void removeAbandoned(const QString &path)
         return qint64(ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart);
     };
     const qint64 before = ticks(now) - AbandonedAfterSeconds * 10'000'000;
+    // The account this program runs as, whose files alone are removed.
+    const std::wstring account = winfile::processAccount();
     do {
         const QString name = QString::fromWCharArray(found.cFileName);
         const std::wstring entry = nativePath(target.dir().filePath(name));
         if (name.size() == prefix.size() + cardfile::TemporaryLetters && name.startsWith(prefix) &&
             !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-            ticks(found.ftLastWriteTime) < before && mine(entry))
+            ticks(found.ftLastWriteTime) < before &&
+            winfile::sameSid(winfile::ownerOfEntry(entry), account))
             ::DeleteFileW(entry.c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);

@@ -18,6 +18,10 @@ AT_EXIT=()    # commands to run on exit, last first (accounts to remove, and the
 started() { STARTED+=("$1"); }
 # at_exit COMMAND: runs COMMAND (a string for eval) on exit.
 at_exit() { AT_EXIT=("$1" "${AT_EXIT[@]}"); }
+# The folder of a private session bus (tests/e2e/private-bus.sh) goes with the test.
+if [ -d "${VERLOOM_PRIVATE_BUS:-}" ]; then
+    at_exit "rm -rf '$VERLOOM_PRIVATE_BUS'"
+fi
 
 # end_child PID: ends PID and every process it started in turn (a bus launcher's bus), and
 # where one of them leads a session of its own (started with setsid -w), every process of

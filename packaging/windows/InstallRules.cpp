@@ -335,13 +335,13 @@ bool regrantsFiles(FolderStep step, const std::wstring &before, const std::wstri
 
 std::wstring dataFolderProblem(const std::wstring &dataFolder, const std::wstring &commonAppData)
 {
-    std::wstring expected = commonAppData;
-    while (!expected.empty() && expected.back() == L'\\')
-        expected.pop_back();
-    expected += std::wstring(L"\\") + DataFolderName;
-    std::wstring given = dataFolder;
-    while (!given.empty() && given.back() == L'\\')
-        given.pop_back();
+    const auto trimmed = [](std::wstring path) {
+        while (!path.empty() && path.back() == L'\\')
+            path.pop_back();
+        return path;
+    };
+    const std::wstring expected = trimmed(commonAppData) + L"\\" + DataFolderName;
+    const std::wstring given = trimmed(dataFolder);
     if (commonAppData.empty() || !sameText(given, expected))
         return L"DATAFOLDER must be " + expected +
                L" (the folder of all users' program data), not " + given + L".";

@@ -180,6 +180,7 @@ std::wstring copyIntoDataFolder(MSIHANDLE install, const Handle &file, const std
 const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const std::wstring &group,
                              const std::wstring &before, const std::wstring &installer, Undo &undo)
 {
+    const std::wstring rights = install::dataFolderRights(group);
     // Held without DELETE first: a folder that is kept is neither renamed nor deleted, and
     // a user who holds it open (without sharing its deletion) blocks nothing.
     Found found = openAt(path, FolderAccess & ~DWORD(DELETE));
@@ -233,8 +234,8 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
     }
     if (step != install::FolderStep::Keep) {
         PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
-                install::dataFolderRights(group).c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(rights.c_str(), SDDL_REVISION_1,
+                                                                    &descriptor, nullptr)) {
             fail(install, L"The data folder's rights: " + systemText(::GetLastError()));
             return nullptr;
         }
@@ -267,14 +268,14 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
         });
     }
     std::function<void()> restore;
-    const DWORD error = setRights(held->handle, install::dataFolderRights(group), &restore);
+    const DWORD error = setRights(held->handle, rights, &restore);
     if (error != ERROR_SUCCESS) {
         fail(install, L"Setting the rights of " + path + L": " + systemText(error));
         return nullptr;
     }
     if (restore)
         undo.add(restore);
-    log(install, L"rights of " + path + L": " + install::dataFolderRights(group));
+    log(install, L"rights of " + path + L": " + rights);
     if (!install::regrantsFiles(step, before, group))
         return &held->handle;
     // A new operators' group: the files already there get what a new file inherits. Links,

@@ -3,9 +3,7 @@
 VERLOOM_BIN=$1
 # On a private session bus of its own, entered before the harness makes its work folder
 # (which it removes when this shell ends).
-if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
-    VERLOOM_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+. "$(dirname "$0")/private-bus.sh"
 . "$(dirname "$0")/../harness.sh"
 if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
     skip "screen reader: dbus-run-session or pyatspi is not installed"

@@ -17,9 +17,7 @@ if [ -z "${VERLOOM_PRIVATE_PIDS:-}" ]; then
 fi
 # On a private session bus of its own, entered before the harness makes its work folder
 # (which it removes when this shell ends).
-if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
-    VERLOOM_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+. "$(dirname "$0")/private-bus.sh"
 . "$(dirname "$0")/../harness.sh"
 if [ -z "${VERLOOM_PRIVATE_BUS:-}" ] || ! command -v orca >/dev/null ||
     ! command -v speech-dispatcher >/dev/null; then

@@ -9,7 +9,9 @@
 #   paced-voice.sh TEXT
 text=$1
 export LC_ALL=C.UTF-8
-wav=$(mktemp "${TMPDIR:-/tmp}/paced.XXXXXX")
+# Beside the log, in the test's folder: speech-dispatcher ends a voice cut short, and the
+# test's end removes what that left.
+wav=$(mktemp "$(dirname "$PACED_LOG")/paced.XXXXXX")
 espeak-ng -w "$wav" -- "$text" 2>/dev/null
 seconds=$(python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); print("%.3f" % (w.getnframes() / w.getframerate()))' "$wav")
 rm -f "$wav"
