@@ -4,7 +4,7 @@
 # speaking (paced-voice.sh), the program driven with key presses. What counts is what the
 # voice says and when, not what Orca sends: Orca sends in a moment what takes seconds to
 # say, and cuts it short when something new comes.
-VERLOOM_BIN=$1
+VERLOOM_BIN=$1 PART=$2 # PART: choose or language_failure_close, below
 # In a process namespace of its own where one can be had: Orca will not start beside
 # another Orca of the same user anywhere on the machine (a developer's own screen reader),
 # and this one then sees none and ends none.
@@ -173,106 +173,119 @@ start_program() {
     transcript "$1" "$since"
 }
 
-# The start: what OK stores and what for, once, after the window and the focused OK.
-start_program "start, Exacq stored" EXACQ
-heard "start, Exacq stored" "^Verloom frame" "$OK" "^Stores $EXACQ.* as the DAQ card family of this machine\.$"
-once "start, Exacq stored: the card named once" "$EXACQ"
-never_noise "start, Exacq stored"
-within_seconds "start, Exacq stored" 17
-end_child "$APP_PID"
-start_program "start, none stored" ""
-heard "start, none stored" "^Verloom frame" "$OK" "^Stores $NI_M.* as the DAQ card family of this machine\.$"
-once "start, none stored: the card named once" "$NI_M"
-within_seconds "start, none stored" 17
+# The rows in two parts, each its own test with its own Orca, X server and buses, run side
+# by side: the voice speaks as long as a person does, and most of the test is listening.
+# choose: the start, the options and OK, in English.
+choose() {
+    # The start: what OK stores and what for, once, after the window and the focused OK.
+    start_program "start, Exacq stored" EXACQ
+    heard "start, Exacq stored" "^Verloom frame" "$OK" "^Stores $EXACQ.* as the DAQ card family of this machine\.$"
+    once "start, Exacq stored: the card named once" "$EXACQ"
+    never_noise "start, Exacq stored"
+    within_seconds "start, Exacq stored" 17
+    end_child "$APP_PID"
+    start_program "start, none stored" ""
+    heard "start, none stored" "^Verloom frame" "$OK" "^Stores $NI_M.* as the DAQ card family of this machine\.$"
+    once "start, none stored: the card named once" "$NI_M"
+    within_seconds "start, none stored" 17
 
-# The options: the group named on entering it, each option with its place; the arrows go
-# round them; where-am-I names the group.
-press "Tab" 4 Tab
-heard "Tab" "Ostrel DAQ Cards( form| panel)?\.?$" "$NI_M" "^3 of 3"
-never_noise "Tab"
-press "Down on the last option" 4 Down
-heard "Down on the last option" "$NI_E" "^1 of 3"
-# (Debian 13's Orca reads the group's caption again on every arrow key: it finds the
-# group the same way for where-am-I and for a new option, and tells the two apart only by
-# a member-of relation, which Qt does not give.)
-[ "${ORCA_RELEASE:-0}" -lt 44 ] && never "Down: the group's caption is not read again" 'Ostrel DAQ Cards'
-press "Up on the first option" 4 Up
-heard "Up on the first option" "$NI_M" "^3 of 3"
-press "Up" 4 Up
-heard "Up" "$EXACQ" "^2 of 3"
-# Keypad Enter is where-am-I in Orca's desktop layout: it never reaches the program.
-press "where-am-I" 4 KP_Enter
-heard "where-am-I" "Ostrel DAQ Cards" "$EXACQ"
-press "Tab back to OK" 4 Tab
-heard "Tab back to OK" "$OK" "^Stores $EXACQ.* as the DAQ card family of this machine\.$"
+    # The options: the group named on entering it, each option with its place; the arrows go
+    # round them; where-am-I names the group.
+    press "Tab" 4 Tab
+    heard "Tab" "Ostrel DAQ Cards( form| panel)?\.?$" "$NI_M" "^3 of 3"
+    never_noise "Tab"
+    press "Down on the last option" 4 Down
+    heard "Down on the last option" "$NI_E" "^1 of 3"
+    # (Debian 13's Orca reads the group's caption again on every arrow key: it finds the
+    # group the same way for where-am-I and for a new option, and tells the two apart only by
+    # a member-of relation, which Qt does not give.)
+    [ "${ORCA_RELEASE:-0}" -lt 44 ] && never "Down: the group's caption is not read again" 'Ostrel DAQ Cards'
+    press "Up on the first option" 4 Up
+    heard "Up on the first option" "$NI_M" "^3 of 3"
+    press "Up" 4 Up
+    heard "Up" "$EXACQ" "^2 of 3"
+    # Keypad Enter is where-am-I in Orca's desktop layout: it never reaches the program.
+    press "where-am-I" 4 KP_Enter
+    heard "where-am-I" "Ostrel DAQ Cards" "$EXACQ"
+    press "Tab back to OK" 4 Tab
+    heard "Tab back to OK" "$OK" "^Stores $EXACQ.* as the DAQ card family of this machine\.$"
 
-# After OK: that the card is stored and configured, then that it was, in this order and
-# nothing more, heard to the end whether or not the window is gone by then.
-press "Space on OK" 4 space
-wait_app
-check "Space on OK: stored" "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
-await_speech "$since" 0
-transcript "Space on OK, to the end" "$since"
-heard "Space on OK" "^Storing and configuring $EXACQ" "^DAQ card configured\.$"
-once "Space on OK: the card named once" "$EXACQ"
-never "Space on OK: no percentage" 'percent|[0-9] ?%'
-never "Space on OK: the options and OK are not read again" 'radio button|Ostrel DAQ Cards|Stores'
-never_noise "Space on OK"
+    # After OK: that the card is stored and configured, then that it was, in this order and
+    # nothing more, heard to the end whether or not the window is gone by then.
+    press "Space on OK" 4 space
+    wait_app
+    check "Space on OK: stored" "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
+    await_speech "$since" 0
+    transcript "Space on OK, to the end" "$since"
+    heard "Space on OK" "^Storing and configuring $EXACQ" "^DAQ card configured\.$"
+    once "Space on OK: the card named once" "$EXACQ"
+    never "Space on OK: no percentage" 'percent|[0-9] ?%'
+    never "Space on OK: the options and OK are not read again" 'radio button|Ostrel DAQ Cards|Stores'
+    never_noise "Space on OK"
+}
 
-# In German: the same moments in the operator's language (Orca's own words, such as the
-# roles and the names it gives the hyphens of German compounds, stay in Orca's language).
-EXACQ_DE='Exacq.*A.*D.*Karten.*CM2110.*CM2210.*CM2220'
-dir=$(new_install)
-printf 'EXACQ\r\n' >"$dir/cardtype.txt"
-since=$(mark)
-LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
-await_window $! unfocused
-await_speech "$since" 15
-transcript "German: start" "$since"
-heard "German: start" "^Verloom frame" "$OK" "^Speichert $EXACQ_DE.* als DAQ.*Kartenfamilie dieses Rechners\.$"
-never_noise "German: start"
-press "German: Tab" 4 Tab
-heard "German: Tab" "Ostrel.*DAQ.*Karten" "$EXACQ_DE" "^2 von 3"
-press "German: Tab back to OK" 4 Tab
-press "German: Space on OK" 4 space
-wait_app
-check "German: stored" "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
-await_speech "$since" 0
-transcript "German: Space on OK, to the end" "$since"
-heard "German: Space on OK" "^Speichern und Konfigurieren von $EXACQ_DE" "^Die DAQ.*Karte ist konfiguriert\.$"
-never_noise "German: Space on OK"
+# language_failure_close: the same moments in German, a save that fails, and a close.
+language_failure_close() {
+    # In German: the same moments in the operator's language (Orca's own words, such as the
+    # roles and the names it gives the hyphens of German compounds, stay in Orca's language).
+    EXACQ_DE='Exacq.*A.*D.*Karten.*CM2110.*CM2210.*CM2220'
+    dir=$(new_install)
+    printf 'EXACQ\r\n' >"$dir/cardtype.txt"
+    since=$(mark)
+    LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= "$dir/verloom" >"$dir/stdout" 2>"$dir/stderr" &
+    await_window $! unfocused
+    await_speech "$since" 15
+    transcript "German: start" "$since"
+    heard "German: start" "^Verloom frame" "$OK" "^Speichert $EXACQ_DE.* als DAQ.*Kartenfamilie dieses Rechners\.$"
+    never_noise "German: start"
+    press "German: Tab" 4 Tab
+    heard "German: Tab" "Ostrel.*DAQ.*Karten" "$EXACQ_DE" "^2 von 3"
+    press "German: Tab back to OK" 4 Tab
+    press "German: Space on OK" 4 space
+    wait_app
+    check "German: stored" "0 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
+    await_speech "$since" 0
+    transcript "German: Space on OK, to the end" "$since"
+    heard "German: Space on OK" "^Speichern und Konfigurieren von $EXACQ_DE" "^Die DAQ.*Karte ist konfiguriert\.$"
+    never_noise "German: Space on OK"
 
-# A save that fails: the plain reason and what to do, then the button; the path and the
-# system's words are on the screen and in the description, not read.
-start_program "start, a folder in the file's place" ""
-rmdir "$dir/cardtype.txt" 2>/dev/null
-mkdir "$dir/cardtype.txt"
-press "failed save" 4 space
-heard "failed save" "Warning" \
-    "^The card type was not saved\. Something that is not a file stands in the card type file's place\. Ask the administrator\.$" \
-    "$OK"
-never "failed save: the path is not read" 'cardtype'
-never "failed save: no try again where it cannot help" '[Tt]ry again'
-never_noise "failed save"
-within_seconds "failed save" 12
-# Dismissed: back at OK, without the start again.
-press "message dismissed" 4 space
-heard "message dismissed" "$OK"
-never "message dismissed: OK's card is not read again" 'Stores'
-within_seconds "message dismissed" 4
-end_child "$APP_PID"
+    # A save that fails: the plain reason and what to do, then the button; the path and the
+    # system's words are on the screen and in the description, not read.
+    start_program "start, a folder in the file's place" ""
+    rmdir "$dir/cardtype.txt" 2>/dev/null
+    mkdir "$dir/cardtype.txt"
+    press "failed save" 4 space
+    heard "failed save" "Warning" \
+        "^The card type was not saved\. Something that is not a file stands in the card type file's place\. Ask the administrator\.$" \
+        "$OK"
+    never "failed save: the path is not read" 'cardtype'
+    never "failed save: no try again where it cannot help" '[Tt]ry again'
+    never_noise "failed save"
+    within_seconds "failed save" 12
+    # Dismissed: back at OK, without the start again.
+    press "message dismissed" 4 space
+    heard "message dismissed" "$OK"
+    never "message dismissed: OK's card is not read again" 'Stores'
+    within_seconds "message dismissed" 4
+    end_child "$APP_PID"
 
-# Closed with Alt+F4 under a window manager: that nothing was stored, heard to the end.
-setsid -w openbox --sm-disable >/dev/null 2>&1 &
-started $!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-start_program "start under openbox" EXACQ
-press "Alt+F4" 4 alt+F4
-wait_app
-await_speech "$since" 0
-transcript "Alt+F4, to the end" "$since"
-heard "Alt+F4" "^Nothing was stored\.$"
-once "Alt+F4: said once" "^Nothing was stored"
-never "Alt+F4: OK and its card are not read again" 'Stores|button'
-check "Alt+F4: nothing stored" "1 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
+    # Closed with Alt+F4 under a window manager: that nothing was stored, heard to the end.
+    setsid -w openbox --sm-disable >/dev/null 2>&1 &
+    started $!
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    start_program "start under openbox" EXACQ
+    press "Alt+F4" 4 alt+F4
+    wait_app
+    await_speech "$since" 0
+    transcript "Alt+F4, to the end" "$since"
+    heard "Alt+F4" "^Nothing was stored\.$"
+    once "Alt+F4: said once" "^Nothing was stored"
+    never "Alt+F4: OK and its card are not read again" 'Stores|button'
+    check "Alt+F4: nothing stored" "1 E X A C Q \r \n" "$APP_STATUS $(bytes_of "$dir/cardtype.txt")"
+}
+
+case $PART in
+choose | language_failure_close) "$PART" ;;
+*) fail "no such part: $PART" ;;
+esac
 finish
