@@ -102,7 +102,10 @@ build() {
 start_xvfb() {
     local fifo=$1/displayfd number
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$fifo" 2>"$1/xvfb.log" &
+    # -noreset: as its last client goes, an X server otherwise resets, and drops a client
+    # that connected meanwhile; a window manager started just after the check below had
+    # answered once ended with "Couldn't connect to XServer".
+    Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp -noreset 3>"$fifo" 2>"$1/xvfb.log" &
     XVFB_PID=$!
     read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; cat "$1/xvfb.log" >&2; exit 1; }
     export DISPLAY=:$number

@@ -32,7 +32,7 @@
     <message>
         <source>Something else changed the folder during the save.</source>
         <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
-        <translation>Autre chose a modifié le dossier pendant l’enregistrement.</translation>
+        <translation>Un autre programme a modifié le dossier pendant l’enregistrement.</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>

@@ -32,7 +32,7 @@
     <message>
         <source>Something else changed the folder during the save.</source>
         <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
-        <translation>Qualcos’altro ha modificato la cartella durante il salvataggio.</translation>
+        <translation>Un altro programma ha modificato la cartella durante il salvataggio.</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>

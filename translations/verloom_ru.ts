@@ -32,7 +32,7 @@
     <message>
         <source>Something else changed the folder during the save.</source>
         <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
-        <translation>Что-то другое изменило папку во время сохранения.</translation>
+        <translation>Во время сохранения папку изменила другая программа.</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
@@ -131,7 +131,7 @@
     <message>
         <source>The card type was not saved. Something that is not a file stands in the card type file&apos;s place. Ask the administrator.</source>
         <extracomment>Shown in the message of a failed save and spoken first by a screen reader: what the operator can do. &quot;The card type file&quot; is the file the acquisition system reads.</extracomment>
-        <translation>Тип платы не сохранён. На месте файла типа платы находится не файл, а что-то другое. Обратитесь к администратору.</translation>
+        <translation>Тип платы не сохранён. На месте файла типа платы находится не файл, а другой объект. Обратитесь к администратору.</translation>
     </message>
     <message>
         <source>Stores %1 as the DAQ card family of this machine.</source>
