@@ -51,23 +51,34 @@ if command -v x86_64-w64-mingw32-objdump >/dev/null; then
         "$(cd "$FOLDER" && find . -iname '*.dll' | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 fi
 
-# start: runs verloom.exe from C:\Ostrel; sets APP_PID and WIN once its window is mapped.
+# start: runs verloom.exe from C:\Ostrel; sets APP_PID, and WIN once its window is mapped
+# and has the keyboard (up to 30 s). Wine may replace a window's X window as it settles
+# its style: one that is gone by the time it has the keyboard was not the one to keep,
+# and the window is looked for again.
 start() {
     (cd "$FOLDER" && exec "$WINE" 'C:\Ostrel\verloom.exe') >/dev/null 2>&1 &
     APP_PID=$!
     started "$APP_PID"
-    WIN=$(timeout 30 xdotool search --sync --onlyvisible --name '^Verloom$' | head -n 1)
+    local until=$(($(now_ms) + 30000))
+    while [ "$(now_ms)" -lt "$until" ]; do
+        WIN=$(xdotool search --onlyvisible --name '^Verloom$' 2>/dev/null | head -n 1)
+        [ -n "$WIN" ] && give_keyboard "$WIN" quiet && xwininfo -id "$WIN" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
     [ -n "$WIN" ] && give_keyboard "$WIN"
     return 0
 }
-# give_keyboard WIN: gives WIN the keyboard, and waits (up to 10 s) until it has it.
+# give_keyboard WIN [quiet]: gives WIN the keyboard, and waits (up to 10 s) until it has
+# it; else says where the keyboard is (unless quiet) and returns 1.
 give_keyboard() {
     for _ in $(seq 100); do
         timeout 1 xdotool windowfocus --sync "$1" 2>/dev/null
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && return 0
+        xwininfo -id "$1" >/dev/null 2>&1 || return 1
         sleep 0.1
     done
-    echo "     the keyboard is at $(xdotool getwindowfocus 2>/dev/null), not at $1"
+    [ -n "${2:-}" ] || echo "     the keyboard is at $(xdotool getwindowfocus 2>/dev/null), not at $1"
+    return 1
 }
 windows() { xdotool search --onlyvisible --name '^Verloom$' 2>/dev/null | wc -l; }
 

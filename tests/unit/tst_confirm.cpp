@@ -356,7 +356,9 @@ void ConfirmTest::pauseHandlesEventsWhileWaitingAndSleeps()
     ModAPI::Pause(0.5f);
     const double cpu = processCpuSeconds() - cpuBefore;
 
-    QVERIFY2(handledAt >= 100 && handledAt < 500, qPrintable(QString::number(handledAt)));
+    // Handled within the pause, not after it. (A coarse timer may run a little early: Qt
+    // allows it 5 %, and under Wine one ran at 99 ms.)
+    QVERIFY2(handledAt >= 95 && handledAt < 500, qPrintable(QString::number(handledAt)));
     // Spinning on the clock would cost the whole half second.
     QVERIFY2(cpu < 0.1, qPrintable(QString::number(cpu)));
 }
