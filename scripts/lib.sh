@@ -97,6 +97,16 @@ build() {
     cmake --build "$dir" || exit 1
 }
 
+# build_for_windows DIR: verloom.exe, its program folder and its tests, cross-built into DIR
+# against the Qt for Windows (made once per machine); only in the Windows release's root.
+build_for_windows() {
+    local qt
+    qt=$("$ROOT/scripts/build-qt-windows" | tail -n 1)
+    build "$1" -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64
+}
+
 # start_xvfb DIR WxHxD: starts Xvfb on a free display number (its FIFO and log in DIR),
 # exports DISPLAY and sets XVFB_PID once it answers a client.
 start_xvfb() {
