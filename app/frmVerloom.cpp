@@ -324,9 +324,9 @@ void frmVerloom::selectCard_Click()
             //: %1 is the file's path, %2 the reason the system gave.
             tr("The card type could not be saved to\n%1\n\n%2").arg(path, saved.reason),
             QMessageBox::Ok, this);
-        // Heard as a warning: what happened and what the operator can do, then the button.
-        // The path and the system's words, for the administrator, are on the screen and in
-        // the description, not read first.
+        // Heard as a warning: what happened and what the operator can do, then the button,
+        // and only after it, for the administrator, the path and the system's words, which
+        // are on the screen too.
         const QString plain = plainFailure(saved.problem);
         //: Read by a screen reader on request: %1 is the file's path, %2 the reason the
         //: system gave.
@@ -341,6 +341,10 @@ void frmVerloom::selectCard_Click()
         // Narrator and NVDA read a dialog by its description; Orca reads the label above
         // and would read the description again.
         message.setAccessibleDescription(plain + QLatin1Char(' ') + details);
+#else
+        // Orca reads a button's description after its name, and again on where-am-I.
+        if (QAbstractButton *ok = message.button(QMessageBox::Ok))
+            ok->setAccessibleDescription(details);
 #endif
         message.exec();
         // Back at OK, a screen reader names the window and OK again. The card it stores the

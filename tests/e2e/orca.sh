@@ -139,6 +139,24 @@ within_seconds() {
     tenths=$(tenths_since "$since")
     check_within "$1: said within $2 s (tenths)" 1 $(($2 * 10 + 1)) "$tenths"
 }
+# heard_by_seconds NAME PATTERN SECONDS: since $since, the first utterance matching PATTERN
+# (grep -E) ended at most SECONDS after the first word, whatever came after it.
+heard_by_seconds() {
+    local tenths
+    tenths=$(tail -n +"$((since + 1))" "$HEARD" | PATTERN="$2" awk '
+        $1 == "said" { n++; id[n] = $2; at[n] = $3; $1 = $2 = $3 = $4 = ""; text[n] = substr($0, 5) }
+        $1 == "done" { done[$2] = $3 }
+        END {
+            for (i = 1; i <= n; i++)
+                if (text[i] ~ ENVIRON["PATTERN"]) {
+                    end = (id[i] in done) ? done[id[i]] : (i < n ? at[i + 1] : at[i])
+                    printf "%d", (end - at[1]) * 10 + 0.5
+                    exit
+                }
+            printf "none"
+        }')
+    check_within "$1: heard within $3 s (tenths)" 1 $(($3 * 10 + 1)) "$tenths"
+}
 # Words of ours that would be heard as punctuation or roles: the screen reader speaks
 # ":" as "colon", "..." as "dot dot dot", and a label's role as "label".
 never_noise() { never "$1: no colon, dots or role word of ours" '(colon|dot dot dot|label)'; }
@@ -249,19 +267,23 @@ language_failure_close() {
     heard "German: Space on OK" "^Speichern und Konfigurieren von $EXACQ_DE" "^Die DAQ.*Karte ist konfiguriert\.$"
     never_noise "German: Space on OK"
 
-    # A save that fails: the plain reason and what to do, then the button; the path and the
-    # system's words are on the screen and in the description, not read.
+    # A save that fails: the plain reason and what to do, then the button; only then, for
+    # the administrator, the path and the system's words (OK's description), which
+    # where-am-I reads again.
     start_program "start, a folder in the file's place" ""
     rmdir "$dir/cardtype.txt" 2>/dev/null
     mkdir "$dir/cardtype.txt"
     press "failed save" 4 space
     heard "failed save" "Warning" \
         "^The card type was not saved\. Something that is not a file stands in the card type file's place\. Ask the administrator\.$" \
-        "$OK"
-    never "failed save: the path is not read" 'cardtype'
+        "$OK" "^The file is .*cardtype.*\. The system says "
+    once "failed save: the path once" 'cardtype'
     never "failed save: no try again where it cannot help" '[Tt]ry again'
     never_noise "failed save"
-    within_seconds "failed save" 12
+    heard_by_seconds "failed save: the button, before the path" "$OK" 12
+    press "where-am-I on the message" 4 KP_Enter
+    heard "where-am-I on the message" "The file is .*cardtype.*\. The system says "
+    once "where-am-I on the message: the path once" 'cardtype'
     # Dismissed: back at OK, without the start again.
     press "message dismissed" 4 space
     heard "message dismissed" "$OK"
