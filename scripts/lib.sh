@@ -108,7 +108,8 @@ build_for_windows() {
 }
 
 # start_xvfb DIR WxHxD: starts Xvfb on a free display number (its FIFO and log in DIR),
-# exports DISPLAY and sets XVFB_PID once it answers a client.
+# exports DISPLAY and sets XVFB_PID once it answers a client (returns 1 where it never
+# does).
 start_xvfb() {
     local fifo=$1/displayfd number
     mkfifo "$fifo"
@@ -122,6 +123,7 @@ start_xvfb() {
     # Up once it answers a client, not merely once it has named its display.
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
     echo "Xvfb at $DISPLAY answers no client: $(tail -n 5 "$1/xvfb.log" | tr '\n' ' ')" >&2
+    return 1
 }
 
 # window_geometry WINDOW: prints "X Y WIDTH HEIGHT" of a window on the screen.

@@ -18,7 +18,12 @@ WM_LOG=
 start_desktop() {
     local dir
     dir=$(mktemp -d "$WORK/x.XXXX")
-    start_xvfb "$dir" "$2x24"
+    if ! start_xvfb "$dir" "$2x24"; then
+        fail "$1: the X server at $DISPLAY answered no client"
+        DESKTOP_PIDS=("$XVFB_PID")
+        stop_desktop
+        return 1
+    fi
     DESKTOP_PIDS=("$XVFB_PID")
     # The pointer goes to the corner once the manager runs: moved before, it kept fluxbox
     # from finishing its start in about half the starts.
