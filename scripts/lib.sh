@@ -25,6 +25,11 @@ TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES diffoscope-minimal python3-jsons
 # Wine; the SBOMs checked with jsonschema.
 WINDOWS_PACKAGES="qt6-translations-l10n qt6-base-dev-tools g++-mingw-w64-x86-64-posix dpkg-dev wine64 fonts-wine xz-utils wixl msitools osslsigncode openssl python3 python3-olefile python3-jsonschema"
 WINDOWS_RELEASE=13
+# SPDX's own validator of bills of materials (python3-spdx-tools), which Debian has only
+# from the release after WINDOWS_RELEASE: its root takes that one package from there, its
+# dependencies from its own release.
+SPDX_TOOLS_CODENAME=forky
+SPDX_TOOLS_PACKAGE=python3-spdx-tools
 ROOT_PACKAGES="mmdebstrap iproute2 util-linux"
 
 # The Debian releases the suite serves, each as NUMBER:CODENAME: each has a throwaway root
@@ -32,6 +37,9 @@ ROOT_PACKAGES="mmdebstrap iproute2 util-linux"
 DEBIAN_RELEASES="12:bookworm 13:trixie"
 # The release the .deb is built on: the oldest, so that it installs on each.
 DEB_RELEASE=12
+# The release before this one, as VERSION COMMIT: the upgrade a lab makes starts from its
+# .deb, built from that commit on DEB_RELEASE once and kept in the cache.
+PREVIOUS_RELEASE="1.2.0 f6d32ffd100450de69ae30ec45cabc7b8c71c34c"
 # The cache outside the clone: the Debian roots and the Qt for Windows, made once.
 CACHE=${VERLOOM_CACHE:-/var/cache/verloom}
 # Inside a throwaway root this file exists: the tests that change a machine run only there.

@@ -167,6 +167,27 @@ names_on_system >"$WORK/names-after"
 check "purged: nothing added to the system, nothing gone from it (/opt kept, as piuparts checks)" "" \
     "$(diff "$WORK/names-before" "$WORK/names-after" | grep '^[<>]')"
 
+# The upgrade a lab makes from the release before this one, as piuparts tests it: the
+# operator's choice kept, the package whole, and after the purge nothing left.
+if [ -n "${VERLOOM_PREVIOUS_DEB:-}" ]; then
+    previous=$(dpkg-deb -f "$VERLOOM_PREVIOUS_DEB" Version)
+    dpkg -i "$VERLOOM_PREVIOUS_DEB" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+    check "the release before installed" "$previous" "$(dpkg-query -W -f='${Version}' verloom 2>/dev/null)"
+    usermod -a -G ostrel "${P}a"
+    as a sh -c 'printf "MNI\r\n" >/opt/ostrel/cardtype.txt'
+    dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
+    check "upgraded from $previous: to this release" "$(dpkg-deb -f "$deb" Version)" "$(dpkg-query -W -f='${Version}' verloom 2>/dev/null)"
+    check "upgraded from $previous: the operator's choice kept" "M N I \r \n" "$(bytes_of /var/lib/ostrel/cardtype.txt)"
+    check "upgraded from $previous: the package as this release ships it" "" "$(dpkg --verify verloom 2>&1)"
+    check "upgraded from $previous: the data folder" "root:ostrel 2775" "$(stat -c '%U:%G %a' /var/lib/ostrel)"
+    dpkg --purge verloom >/dev/null 2>&1
+    names_on_system >"$WORK/names-after"
+    check "upgraded from $previous and purged: nothing added to the system, nothing gone from it" "" \
+        "$(diff "$WORK/names-before" "$WORK/names-after" | grep '^[<>]')"
+else
+    skip "the upgrade from the release before: no package of it (VERLOOM_PREVIOUS_DEB; scripts/stage-debian makes one)"
+fi
+
 # Purged while an operator goes on making files in the data folder: the purge ends
 # cleanly all the same, and says what it kept.
 dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"

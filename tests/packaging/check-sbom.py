@@ -4,7 +4,8 @@ PACKAGE (a .deb or an .msi), and nothing where all is right: it must be valid SP
 (spdx-2.3.schema.json: the fields every SPDX 2.3 document must have, their forms and values),
 every identifier it refers to must be defined, and it must list exactly the files
 PACKAGE installs, each with its SHA-1 and SHA-256, Verloom with the package's version and
-hash, and every other component with a version, a licence and a purl or CPE."""
+hash, and every other component with a version, a licence and a purl or CPE.
+check-sbom.py --validator SBOM: what SPDX's own validator finds wrong with SBOM."""
 import hashlib
 import json
 import subprocess
@@ -76,9 +77,27 @@ def main(package: Path, sbom_path: Path) -> list:
     return problems
 
 
+def validator_problems(sbom_path: Path) -> list:
+    """What SPDX's own tools (spdx_tools, Debian's python3-spdx-tools) find wrong with the
+    document: the 2.3 specification's rules on identifiers, licence expressions, checksums,
+    relationships and the rest, beyond what the schema can say."""
+    from spdx_tools.spdx.parser.parse_anything import parse_file
+    from spdx_tools.spdx.validation.document_validator import validate_full_spdx_document
+
+    try:
+        document = parse_file(str(sbom_path))
+    except Exception as error:  # the tools' parser says why in its own exception types
+        return [f"spdx-tools cannot read it: {error}"]
+    return [f"spdx-tools: {m.validation_message}" for m in validate_full_spdx_document(document, "SPDX-2.3")]
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--validator":
+        found = validator_problems(Path(sys.argv[2]))
+        print("\n".join(found[:20]))
+        sys.exit(1 if found else 0)
     if len(sys.argv) != 3:
-        raise SystemExit("usage: check-sbom.py PACKAGE SBOM")
+        raise SystemExit("usage: check-sbom.py PACKAGE SBOM | check-sbom.py --validator SBOM")
     found = main(Path(sys.argv[1]), Path(sys.argv[2]))
     print("\n".join(found[:20]))
     sys.exit(1 if found else 0)

@@ -39,6 +39,15 @@ done
 package=$(cd "$WORK/a/dist" && ls ${files%% *} | head -n 1)
 check "the bill of materials: SPDX 2.3, every file of $package with its hashes" "" \
     "$(python3 "$(dirname "$0")/check-sbom.py" "$WORK/a/dist/$package" "$WORK/a/dist/$package.spdx.json" 2>&1)"
+# SPDX's own validator, where it is installed: the Debian root that builds the Windows
+# package has it (python3-spdx-tools), and there this test runs for both packages. Where
+# it is not, the test says so and goes on.
+if python3 -c 'import spdx_tools' 2>/dev/null; then
+    check "the bill of materials passes SPDX's own validator (spdx-tools $(python3 -c 'import importlib.metadata as m; print(m.version("spdx-tools"))'))" "" \
+        "$(python3 "$(dirname "$0")/check-sbom.py" --validator "$WORK/a/dist/$package.spdx.json" 2>&1)"
+else
+    echo "note - SPDX's own validator not run: spdx-tools is not installed here (python3-spdx-tools; the root that builds the Windows package has it)"
+fi
 if [ "$KIND" = deb ]; then
     # Every library package the .deb depends on is named in its copyright file.
     deb=$WORK/a/dist/$package
