@@ -5,6 +5,7 @@
 #include <winternl.h>
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
 namespace
@@ -279,20 +280,64 @@ std::wstring ownerOf(const Handle &entry)
     return winfile::ownerOf(entry.get());
 }
 
+namespace
+{
+
+// The parts of an entry's security that the descriptor names: its access list always, its
+// owner and group where it names them (a file keeps its owner otherwise).
+SECURITY_INFORMATION partsNamed(PSECURITY_DESCRIPTOR descriptor)
+{
+    PSID owner = nullptr, group = nullptr;
+    BOOL defaulted = FALSE;
+    ::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
+    ::GetSecurityDescriptorGroup(descriptor, &group, &defaulted);
+    return DACL_SECURITY_INFORMATION | (owner ? OWNER_SECURITY_INFORMATION : 0) |
+           (group ? GROUP_SECURITY_INFORMATION : 0);
+}
+
+} // namespace
+
+std::wstring rightsNow(const Handle &entry, const std::wstring &rights)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(rights.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr))
+        return {};
+    const SECURITY_INFORMATION parts = partsNamed(descriptor);
+    ::LocalFree(descriptor);
+    DWORD size = 0;
+    ::GetKernelObjectSecurity(entry.get(), parts, nullptr, 0, &size);
+    std::vector<char> now(size);
+    if (size == 0 || !::GetKernelObjectSecurity(entry.get(), parts, now.data(), size, &size))
+        return {};
+    wchar_t *text = nullptr;
+    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(now.data(), SDDL_REVISION_1, parts,
+                                                                &text, nullptr))
+        return {};
+    const std::wstring result = text;
+    ::LocalFree(text);
+    return result;
+}
+
+std::wstring identityText(const Handle &entry)
+{
+    winfile::FileIdentity identity;
+    if (!entry.valid() || !winfile::identityOf(entry.get(), identity))
+        return {};
+    wchar_t text[2 * 8 + 1 + 2 * 16 + 1];
+    int at = swprintf(text, 18, L"%016llx-", identity.volume);
+    for (const unsigned char byte : identity.id)
+        at += swprintf(text + at, 3, L"%02x", unsigned(byte));
+    return text;
+}
+
 DWORD setRights(const Handle &entry, const std::wstring &rights, std::function<void()> *undo)
 {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(rights.c_str(), SDDL_REVISION_1,
                                                                 &descriptor, nullptr))
         return ::GetLastError();
-    // Only the parts `rights` names: a file keeps its owner.
-    PSID owner = nullptr, group = nullptr;
-    BOOL defaulted = FALSE;
-    ::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
-    ::GetSecurityDescriptorGroup(descriptor, &group, &defaulted);
-    const SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION |
-                                       (owner ? OWNER_SECURITY_INFORMATION : 0) |
-                                       (group ? GROUP_SECURITY_INFORMATION : 0);
+    const SECURITY_INFORMATION parts = partsNamed(descriptor);
     if (undo) {
         DWORD size = 0;
         ::GetKernelObjectSecurity(entry.get(), parts, nullptr, 0, &size);

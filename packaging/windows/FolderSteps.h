@@ -76,6 +76,14 @@ std::wstring ownerOf(const Handle &entry);
 // `undo` gets a step that puts the old ones back. ERROR_SUCCESS or the reason.
 DWORD setRights(const Handle &entry, const std::wstring &rights, std::function<void()> *undo);
 
+// The SDDL of the parts of the open entry's security that `rights` names (its access list,
+// and its owner and group where `rights` names them), as the entry has them now: what
+// setRights with `rights` replaces. Empty where they cannot be read.
+std::wstring rightsNow(const Handle &entry, const std::wstring &rights);
+
+// The open entry's file identity as text (hexadecimal); empty where it cannot be read.
+std::wstring identityText(const Handle &entry);
+
 // The folders from `folder` up to its drive's root, each as found: exists, link, owner,
 // access rules. The first is `folder` itself.
 std::vector<install::FolderFacts> wayTo(const std::wstring &folder);

@@ -367,4 +367,96 @@ FolderStep dataFolderStep(const EntryFacts &found, const std::wstring &installer
     return FolderStep::Keep;
 }
 
+namespace
+{
+
+const wchar_t *const StepWords[] = {L"moved-aside", L"made-folder", L"rights",
+                                    L"made-file",   L"link-aside",  L"made-link"};
+
+std::vector<std::wstring> splitAt(const std::wstring &text, wchar_t separator)
+{
+    std::vector<std::wstring> parts(1);
+    for (const wchar_t c : text) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// Whether `path` is `folder` and one more name: no folder further down, no stream, not
+// the folder itself nor its parent.
+bool directlyIn(const std::wstring &path, const std::wstring &folder)
+{
+    if (path.size() <= folder.size() + 1 || !sameText(path.substr(0, folder.size()), folder) ||
+        path[folder.size()] != L'\\')
+        return false;
+    const std::wstring name = path.substr(folder.size() + 1);
+    return name != L"." && name != L".." && name.find_first_of(L"\\/:") == std::wstring::npos;
+}
+
+// Whether `aside` is `path` moved beside itself under the name `path` + `marker` + more.
+bool besideAs(const std::wstring &aside, const std::wstring &path, const std::wstring &marker)
+{
+    const std::wstring stem = path + marker;
+    return aside.size() > stem.size() && sameText(aside.substr(0, stem.size()), stem) &&
+           aside.find_first_of(L"\\/:", stem.size()) == std::wstring::npos;
+}
+
+} // namespace
+
+std::wstring journalLine(const JournalEntry &entry)
+{
+    return std::wstring(StepWords[int(entry.step)]) + L"|" + entry.path + L"|" + entry.aside +
+           L"|" + entry.identity + L"|" + entry.rights;
+}
+
+std::vector<JournalEntry> repairPlan(const std::vector<std::wstring> &journal,
+                                     const std::wstring &installFolder,
+                                     const std::wstring &dataFolder)
+{
+    const std::wstring linkName = installFolder + L"\\" + wide(cardfile::FileName);
+    std::vector<JournalEntry> plan;
+    for (const std::wstring &line : journal) {
+        const std::vector<std::wstring> fields = splitAt(line, L'|');
+        if (fields.size() != 5)
+            continue;
+        int step = 0;
+        while (step < 6 && fields[0] != StepWords[step])
+            ++step;
+        if (step == 6)
+            continue;
+        const JournalEntry entry = {JournalStep(step), fields[1], fields[2], fields[3], fields[4]};
+        const bool identified = !entry.identity.empty();
+        bool inScope = false;
+        switch (entry.step) {
+        case JournalStep::MovedAside:
+            inScope = identified && sameText(entry.path, dataFolder) &&
+                      besideAs(entry.aside, dataFolder, MovedAsideMarker);
+            break;
+        case JournalStep::MadeFolder:
+            inScope = identified && sameText(entry.path, dataFolder);
+            break;
+        case JournalStep::Rights:
+            inScope = identified && !entry.rights.empty() &&
+                      (sameText(entry.path, dataFolder) || directlyIn(entry.path, dataFolder));
+            break;
+        case JournalStep::MadeFile:
+            inScope = identified && directlyIn(entry.path, dataFolder);
+            break;
+        case JournalStep::LinkAside:
+            inScope = identified && sameText(entry.path, linkName) &&
+                      besideAs(entry.aside, linkName, wide(cardfile::ReplacedMarker));
+            break;
+        case JournalStep::MadeLink:
+            inScope = sameText(entry.path, linkName);
+            break;
+        }
+        if (inScope)
+            plan.insert(plan.begin(), entry);
+    }
+    return plan;
+}
+
 } // namespace install

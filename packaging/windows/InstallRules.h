@@ -238,4 +238,41 @@ inline bool mayPurge(const EntryFacts &found, const std::wstring &installer)
     return found.exists && dataFolderStep(found, installer) == FolderStep::Keep;
 }
 
+// The names a folder or file the installer moves out of the way gets: its own name, this
+// marker and the time (install::timestamp form), then a number where needed.
+inline constexpr wchar_t MovedAsideMarker[] = L".moved-aside-"; // what stood at the data folder
+inline constexpr wchar_t FailedInstallMarker[] = L".failed-install-"; // the one a failed run made
+
+// The layout's journal. LayOut notes each step it takes, before it takes it (what it makes:
+// just after), in a registry value only administrators may change; after LayOut's process
+// died, the rollback (RepairLayOut) undoes them from it, last first, each only where the
+// entry found is still the one noted (its file identity). Where LayOut ends, with its work
+// done or undone, the journal goes.
+enum class JournalStep {
+    MovedAside, // `path` (the data folder) moved to `aside`
+    MadeFolder, // `path` (the data folder) made
+    Rights,     // `path` (the data folder or a file in it) given new rights; `rights` the old
+    MadeFile,   // `path` (a file in the data folder) made
+    LinkAside,  // `path` (the link's name in the install folder) moved to `aside`
+    MadeLink,   // `path` (the link's name) made a link
+};
+struct JournalEntry {
+    JournalStep step = JournalStep::MadeFile;
+    std::wstring path;
+    std::wstring aside;
+    std::wstring identity; // the entry's file identity as text; empty for MadeLink
+    std::wstring rights;   // SDDL
+};
+
+// The journal's line for `entry`: its fields separated by '|', which no path or SDDL holds.
+std::wstring journalLine(const JournalEntry &entry);
+
+// What a repair after a crash undoes, last first: the journal's entries that act on the
+// data folder `dataFolder`, a file directly in it, or the link's name in `installFolder`,
+// and move them only to a name beside them of the installer's own form; every other line
+// is dropped (malformed, or naming anything else).
+std::vector<JournalEntry> repairPlan(const std::vector<std::wstring> &journal,
+                                     const std::wstring &installFolder,
+                                     const std::wstring &dataFolder);
+
 } // namespace install

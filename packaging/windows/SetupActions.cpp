@@ -114,17 +114,97 @@ std::wstring timestamp()
     return text;
 }
 
+// The layout's journal (install::JournalEntry) in the registry value LayOutJournal beside
+// the remembered group, in HKLM, which only administrators and SYSTEM may change.
+constexpr wchar_t VerloomKey[] = L"Software\\Ostrel\\Verloom";
+constexpr wchar_t JournalValue[] = L"LayOutJournal";
+
+class Journal
+{
+public:
+    // A new journal: what an earlier run left goes (its rollback ran, or will never run).
+    explicit Journal(MSIHANDLE install) : install(install) { end(); }
+    void note(const install::JournalEntry &entry)
+    {
+        lines.push_back(install::journalLine(entry));
+        std::wstring data;
+        for (const std::wstring &line : lines)
+            data += line + L'\0';
+        data += L'\0';
+        HKEY key = nullptr;
+        LSTATUS status = ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, VerloomKey, 0, nullptr, 0,
+                                           KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
+        if (status == ERROR_SUCCESS) {
+            status = ::RegSetValueExW(key, JournalValue, 0, REG_MULTI_SZ,
+                                      reinterpret_cast<const BYTE *>(data.data()),
+                                      DWORD(data.size() * sizeof(wchar_t)));
+            ::RegCloseKey(key);
+        }
+        if (status != ERROR_SUCCESS)
+            log(install, L"the journal of this layout cannot be written, so a rollback after a "
+                         L"crash cannot repair it: " +
+                             systemText(DWORD(status)));
+    }
+    // The steps are done, or undone: nothing for a rollback to repair.
+    void end()
+    {
+        lines.clear();
+        discard();
+    }
+    static void discard() { ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, VerloomKey, JournalValue); }
+    static std::vector<std::wstring> read()
+    {
+        DWORD size = 0;
+        const DWORD flags = RRF_RT_REG_MULTI_SZ | RRF_SUBKEY_WOW6464KEY;
+        if (::RegGetValueW(HKEY_LOCAL_MACHINE, VerloomKey, JournalValue, flags, nullptr, nullptr,
+                           &size) != ERROR_SUCCESS)
+            return {};
+        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+        if (::RegGetValueW(HKEY_LOCAL_MACHINE, VerloomKey, JournalValue, flags, nullptr,
+                           data.data(), &size) != ERROR_SUCCESS)
+            return {};
+        std::vector<std::wstring> lines;
+        for (std::size_t at = 0; at < data.size() && data[at] != L'\0';) {
+            const std::size_t end = data.find(L'\0', at);
+            lines.push_back(data.substr(at, end - at));
+            at = end + 1;
+        }
+        return lines;
+    }
+
+private:
+    MSIHANDLE install;
+    std::vector<std::wstring> lines;
+};
+
 // The steps taken so far, undone in reverse where a later one fails: what was there
-// before stays as it was.
+// before stays as it was. Each is noted in `journal` (where there is one) too, for a
+// rollback after a crash.
 class Undo
 {
 public:
+    explicit Undo(Journal *journal = nullptr) : journal(journal) {}
     void add(std::function<void()> step) { steps.push_back(std::move(step)); }
+    void note(const install::JournalEntry &entry)
+    {
+        if (journal)
+            journal->note(entry);
+    }
     void run()
     {
         for (auto step = steps.rbegin(); step != steps.rend(); ++step)
             (*step)();
         steps.clear();
+        if (journal)
+            journal->end();
+    }
+    // Drops the steps undone and closes what they held, the journal kept: as the steps'
+    // process dying leaves them (for the tests' seam).
+    void abandon()
+    {
+        steps.clear();
+        kept.clear();
+        journal = nullptr;
     }
     // Keeps `found` open for as long as the steps may need it: until this goes.
     Found *keep(Found found)
@@ -134,6 +214,7 @@ public:
     }
 
 private:
+    Journal *journal;
     std::vector<std::function<void()>> steps;
     std::vector<std::unique_ptr<Found>> kept;
 };
@@ -162,6 +243,10 @@ std::wstring copyIntoDataFolder(MSIHANDLE install, const Handle &file, const std
             return {};
         }
         const std::wstring path = inFolder(folderPath, name);
+        undo.note({install::JournalStep::MadeFile,
+                   path,
+                   {},
+                   identityText(openIn(folder, folderPath, name, FILE_READ_ATTRIBUTES).handle)});
         undo.add([&folder, folderPath, name] {
             const Found made = openIn(folder, folderPath, name, DELETE | FILE_READ_ATTRIBUTES);
             if (made.handle.valid() && !made.facts.handleIsLink && !made.facts.pathSaysLink)
@@ -217,7 +302,10 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
             fail(install, path + L" changed while it was looked at. Nothing was installed.");
             return nullptr;
         }
-        const std::wstring aside = freeName(path, L".moved-aside-" + timestamp());
+        const std::wstring aside = freeName(path, install::MovedAsideMarker + timestamp());
+        if (!aside.empty())
+            undo.note(
+                {install::JournalStep::MovedAside, path, aside, identityText(movable.handle)});
         if (aside.empty() || !movable.handle.valid() || !renameTo(movable.handle, aside)) {
             fail(install,
                  L"Moving aside " + path + L", which the installer did not make: " +
@@ -250,6 +338,7 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
         }
         log(install, L"made " + path + L" with its rights");
         found = openAt(path, FolderAccess);
+        undo.note({install::JournalStep::MadeFolder, path, {}, identityText(found.handle)});
         if (install::dataFolderStep(found.facts, installer) != install::FolderStep::Keep) {
             fail(install, path + L" changed while it was made. Nothing was installed.");
             return nullptr;
@@ -260,7 +349,7 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
     if (step != install::FolderStep::Keep) {
         // Undone through its handle: first out of the way, so that a folder moved aside can
         // come back, then gone once the handle closes (where nothing is left in it).
-        const std::wstring away = freeName(path, L".failed-install-" + timestamp());
+        const std::wstring away = freeName(path, install::FailedInstallMarker + timestamp());
         undo.add([held, away] {
             if (!away.empty())
                 renameTo(held->handle, away);
@@ -268,6 +357,11 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
         });
     }
     std::function<void()> restore;
+    undo.note({install::JournalStep::Rights,
+               path,
+               {},
+               identityText(held->handle),
+               rightsNow(held->handle, rights)});
     const DWORD error = setRights(held->handle, rights, &restore);
     if (error != ERROR_SUCCESS) {
         fail(install, L"Setting the rights of " + path + L": " + systemText(error));
@@ -292,6 +386,11 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
             continue;
         }
         std::function<void()> restoreFile;
+        undo.note({install::JournalStep::Rights,
+                   inFolder(path, name),
+                   {},
+                   identityText(entry->handle),
+                   rightsNow(entry->handle, install::dataFileRights(group))});
         if (setRights(entry->handle, install::dataFileRights(group), &restoreFile) ==
                 ERROR_SUCCESS &&
             restoreFile)
@@ -433,6 +532,7 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSettings(MSIHANDLE install)
 
     ::MsiSetPropertyW(install, L"DATAGROUPSID", sid.c_str());
     ::MsiSetPropertyW(install, L"LAIDOUTBY", installer.c_str());
+    ::MsiSetPropertyW(install, L"RepairLayOut", joined({installFolder, dataFolder}).c_str());
     ::MsiSetPropertyW(install, L"LayOut",
                       joined({installFolder, dataFolder, settings.card, sid, installer,
                               property(install, L"REMEMBEREDGROUP")})
@@ -464,7 +564,8 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
                        &group = data[3], &installer = data[4], &before = data[5];
     enablePrivileges();
     guardRedirection(install);
-    Undo undo;
+    Journal journal(install);
+    Undo undo(&journal);
     const auto failed = [&](const std::wstring &text) {
         undo.run();
         return fail(install, text);
@@ -512,6 +613,11 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
             createIn(folder, FileName, std::string(card.begin(), card.end()) + cardfile::LineEnd);
         if (error == ERROR_SUCCESS) {
             log(install, L"stored " + card + L" in " + inFolder(dataPath, FileName));
+            undo.note(
+                {install::JournalStep::MadeFile,
+                 inFolder(dataPath, FileName),
+                 {},
+                 identityText(openIn(folder, dataPath, FileName, FILE_READ_ATTRIBUTES).handle)});
             undo.add([&folder, dataPath] {
                 const Found made =
                     openIn(folder, dataPath, FileName, DELETE | FILE_READ_ATTRIBUTES);
@@ -528,6 +634,9 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
     std::wstring aside;
     if (standing.handle.valid()) {
         aside = freeName(linkPath, install::wide(cardfile::ReplacedMarker) + timestamp());
+        if (!aside.empty())
+            undo.note(
+                {install::JournalStep::LinkAside, linkPath, aside, identityText(standing.handle)});
         if (aside.empty() || !renameTo(standing.handle, aside))
             return failed(L"Moving " + linkPath + L" aside: " + systemText(::GetLastError()));
         undo.add([&standing, linkPath] { renameTo(standing.handle, linkPath); });
@@ -537,12 +646,93 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
     const char *seam = std::getenv("VERLOOM_TEST_FAIL_LAYOUT");
     if (seam && std::string(seam) == "before-link")
         return failed(L"Failing before the link, as VERLOOM_TEST_FAIL_LAYOUT asks.");
+    // ... and left there undone, its handles closed, as a crash of its process leaves it:
+    // the rollback repairs it from the journal.
+    if (seam && std::string(seam) == "abandon-before-link") {
+        undo.abandon();
+        return fail(install, L"Abandoning the layout before the link, as "
+                             L"VERLOOM_TEST_FAIL_LAYOUT asks.");
+    }
 #endif
+    undo.note({install::JournalStep::MadeLink, linkPath});
     if (!::CreateSymbolicLinkW(linkPath.c_str(), inFolder(dataPath, FileName).c_str(), 0))
         return failed(L"Making the link " + linkPath + L": " + systemText(::GetLastError()));
     log(install, L"made the link " + linkPath + L" to " + inFolder(dataPath, FileName));
+    // Laid out: from here on nothing is undone, so the journal goes before what was moved
+    // aside does (a repair could not bring that back).
+    journal.end();
     if (standing.handle.valid() && !deleteEntry(standing.handle))
         log(install, L"kept " + aside + L": " + systemText(::GetLastError()));
+    return ERROR_SUCCESS;
+}
+
+// Rollback, as SYSTEM, scheduled just before LayOut: runs where the install rolls back
+// after LayOut began. Where LayOut ended by itself, its steps are done or undone and no
+// journal is left; where its process died, this undoes what the journal names, last first,
+// each through a handle on the entry noted (the same file identity) and never through a
+// link. Data: the install folder, the data folder; the journal acts on nothing else.
+extern "C" __declspec(dllexport) UINT __stdcall RepairLayOut(MSIHANDLE install)
+{
+    const std::vector<std::wstring> data = fields(install);
+    const std::vector<std::wstring> journal = Journal::read();
+    if (data.size() != 2 || journal.empty())
+        return ERROR_SUCCESS;
+    enablePrivileges();
+    guardRedirection(install);
+    const std::vector<install::JournalEntry> plan = install::repairPlan(journal, data[0], data[1]);
+    log(install, L"the layout was cut short: repairing " + std::to_wstring(plan.size()) +
+                     L" of its " + std::to_wstring(journal.size()) + L" steps");
+    // The very entry noted, opened as itself (a link the system followed although asked
+    // not to is not).
+    const auto same = [](const Found &found, const install::JournalEntry &entry) {
+        return found.handle.valid() && !(found.facts.pathSaysLink && !found.facts.handleIsLink) &&
+               identityText(found.handle) == entry.identity;
+    };
+    for (const install::JournalEntry &entry : plan) {
+        bool done = false;
+        switch (entry.step) {
+        case install::JournalStep::MadeLink: {
+            const Found link = openAt(entry.path, DELETE | FILE_READ_ATTRIBUTES);
+            done = !link.facts.exists || (link.facts.handleIsLink && deleteEntry(link.handle));
+            break;
+        }
+        case install::JournalStep::LinkAside:
+        case install::JournalStep::MovedAside: {
+            const Found aside = openAt(entry.aside, DELETE | FILE_READ_ATTRIBUTES);
+            done =
+                !aside.facts.exists || (same(aside, entry) && renameTo(aside.handle, entry.path));
+            break;
+        }
+        case install::JournalStep::MadeFile: {
+            const Found made = openAt(entry.path, DELETE | FILE_READ_ATTRIBUTES);
+            done = !made.facts.exists ||
+                   (same(made, entry) && !made.facts.handleIsLink && deleteEntry(made.handle));
+            break;
+        }
+        case install::JournalStep::Rights: {
+            const Found found =
+                openAt(entry.path, READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES);
+            done = same(found, entry) && !found.facts.handleIsLink &&
+                   setRights(found.handle, entry.rights, nullptr) == ERROR_SUCCESS;
+            break;
+        }
+        case install::JournalStep::MadeFolder: {
+            // Out of the way first, then gone once closed, where nothing is left in it.
+            const Found made = openAt(entry.path, FolderAccess);
+            if (same(made, entry) && !made.facts.handleIsLink) {
+                const std::wstring away =
+                    freeName(entry.path, install::FailedInstallMarker + timestamp());
+                done = !away.empty() && renameTo(made.handle, away);
+                deleteEntry(made.handle);
+            } else {
+                done = !made.facts.exists;
+            }
+            break;
+        }
+        }
+        log(install, (done ? L"repaired: " : L"could not repair: ") + install::journalLine(entry));
+    }
+    Journal::discard();
     return ERROR_SUCCESS;
 }
 

@@ -100,6 +100,9 @@ READ_ONLY_FOR_EVERYONE='(A;OICI;0x1200a9;;;WD)'
 nothing_installed() {
     echo "$([ -e "$PROGRAM/verloom.exe" ] && echo yes || echo no) $(installed_versions)"
 }
+# Whether the layout's journal is in the registry: only while a layout runs, or after its
+# process died and no rollback repaired it.
+journal() { grep -a -q -F '"LayOutJournal"' "$WINEPREFIX/system.reg" && echo kept || echo gone; }
 
 # Settings refused before anything changes, with a message saying why: a card that is
 # none, a group that does not exist, and groups anyone is in without an account of their
@@ -351,6 +354,7 @@ check "a failed layout: the hand-made file where it was" "E X A C Q \r \n" "$(by
 check "a failed layout: the data folder's rights as they were" "$data_rights" "$(rights 'C:\ProgramData\Ostrel')"
 check "a failed layout: nothing added to the data folder" "cardtype.txt M N I \r \n" \
     "$(ls -A "$DATA") $(bytes_of "$DATA/cardtype.txt")"
+check "a failed layout: the journal gone" gone "$(journal)"
 check "a failed layout: nothing installed" "no " "$(nothing_installed)"
 remove_all
 # ... and where there was no data folder: the one it made is gone again.
@@ -361,6 +365,39 @@ check "a failed layout with no data folder: refused" 67 \
 check "a failed layout with no data folder: the hand-made file where it was" "E X A C Q \r \n" \
     "$(bytes_of "$PROGRAM/cardtype.txt")"
 check "a failed layout with no data folder: none made, none left aside" "" "$(ls -A "$C/ProgramData" | grep Ostrel)"
+remove_all
+
+# A layout left undone before the link, its handles closed, as a crash or a kill of its
+# process leaves it: the rollback puts back from the journal what the layout no longer
+# can, and then the journal goes. (Under Wine a custom action whose process dies returns
+# "not called" and nothing is rolled back; Windows fails the install and rolls back, as
+# here.)
+mkdir -p "$PROGRAM" "$DATA"
+chmod 0777 "$DATA"
+printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
+printf 'MNI\r\n' >"$DATA/cardtype.txt"
+data_rights=$(rights 'C:\ProgramData\Ostrel')
+check "a layout cut short: refused" 67 \
+    "$(VERLOOM_TEST_FAIL_LAYOUT=abandon-before-link msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
+check "a layout cut short: repaired by the rollback" yes \
+    "$(grep -a -q -F 'Verloom: the layout was cut short: repairing' "$WORK/msi.log" && echo yes)"
+check "a layout cut short: the hand-made file where it was" "E X A C Q \r \n" "$(bytes_of "$PROGRAM/cardtype.txt")"
+check "a layout cut short: the data folder's rights as they were" "$data_rights" "$(rights 'C:\ProgramData\Ostrel')"
+check "a layout cut short: nothing added to the data folder" "cardtype.txt M N I \r \n" \
+    "$(ls -A "$DATA") $(bytes_of "$DATA/cardtype.txt")"
+check "a layout cut short: nothing left beside the link's name" "cardtype.txt" "$(ls -A "$PROGRAM" 2>/dev/null | grep cardtype | tr '\n' ' ' | sed 's/ $//')"
+check "a layout cut short: the journal gone" gone "$(journal)"
+check "a layout cut short: nothing installed" "no " "$(nothing_installed)"
+remove_all
+# ... and where there was no data folder: the one it made is gone again.
+mkdir -p "$PROGRAM"
+printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
+check "a layout cut short with no data folder: refused" 67 \
+    "$(VERLOOM_TEST_FAIL_LAYOUT=abandon-before-link msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
+check "a layout cut short with no data folder: the hand-made file where it was" "E X A C Q \r \n" \
+    "$(bytes_of "$PROGRAM/cardtype.txt")"
+check "a layout cut short with no data folder: none made, none left aside" "" "$(ls -A "$C/ProgramData" | grep Ostrel)"
+check "a layout cut short with no data folder: the journal gone" gone "$(journal)"
 remove_all
 
 # Signing with a certificate of the test's own: both programs and the package signed,

@@ -14,6 +14,7 @@ Q_DECLARE_METATYPE(FolderStep)
 Q_DECLARE_METATYPE(install::GroupFound)
 Q_DECLARE_METATYPE(EntryFacts)
 Q_DECLARE_METATYPE(std::vector<FolderFacts>)
+Q_DECLARE_METATYPE(std::wstring)
 
 namespace
 {
@@ -90,6 +91,9 @@ private Q_SLOTS:
     void whoIsTrustedAsInstaller();
     void groupLookedUp_data();
     void groupLookedUp();
+    void repairAfterACrash_data();
+    void repairAfterACrash();
+    void repairUndoesLastFirst();
 };
 
 void InstallRulesTest::settingsForEachRun_data()
@@ -562,6 +566,103 @@ void InstallRulesTest::groupLookedUp()
     QFETCH(bool, asSid);
     QFETCH(install::GroupFound, found);
     QTEST(groupLookupProblem(given.toStdWString(), asSid, found).empty(), "accepted");
+}
+
+// A line of the layout's journal that a repair after a crash acts on, or drops: only the
+// data folder, a file directly in it and the link's name, each moved only beside itself
+// under the installer's own names.
+void InstallRulesTest::repairAfterACrash_data()
+{
+    QTest::addColumn<std::wstring>("line");
+    QTest::addColumn<bool>("repaired");
+    const std::wstring data = L"C:\\ProgramData\\Ostrel";
+    const std::wstring link = L"C:\\Program Files\\Ostrel\\cardtype.txt";
+    const std::wstring id = L"|00000000000000ab-0102";
+    QTest::newRow("the data folder moved aside")
+        << L"moved-aside|" + data + L"|" + data + L".moved-aside-20261220-061500" + id + L"|"
+        << true;
+    QTest::newRow("moved aside into another folder")
+        << L"moved-aside|" + data + L"|C:\\Users\\Public\\Ostrel.moved-aside-1" + id + L"|"
+        << false;
+    QTest::newRow("moved aside down into itself")
+        << L"moved-aside|" + data + L"|" + data + L".moved-aside-1\\x" + id + L"|" << false;
+    QTest::newRow("moved aside under another form of name")
+        << L"moved-aside|" + data + L"|" + data + L".old" + id + L"|" << false;
+    QTest::newRow("another folder moved aside")
+        << L"moved-aside|C:\\Windows|C:\\Windows.moved-aside-1" + id + L"|" << false;
+    QTest::newRow("the data folder made")
+        << L"made-folder|" + data + L"||" + id.substr(1) + L"|" << true;
+    QTest::newRow("made, its identity unknown") << L"made-folder|" + data + L"|||" << false;
+    QTest::newRow("the data folder's rights")
+        << L"rights|" + data + L"|" + id + L"|D:P(A;;FA;;;SY)" << true;
+    QTest::newRow("a file's rights in it")
+        << L"rights|" + data + L"\\cardtype.txt|" + id + L"|D:(A;;FA;;;SY)" << true;
+    QTest::newRow("rights with no old ones")
+        << L"rights|" + data + L"\\cardtype.txt|" + id + L"|" << false;
+    QTest::newRow("rights of a file further down")
+        << L"rights|" + data + L"\\sub\\f|" + id + L"|D:(A;;FA;;;SY)" << false;
+    QTest::newRow("rights of the folder above")
+        << L"rights|" + data + L"\\..|" + id + L"|D:(A;;FA;;;SY)" << false;
+    QTest::newRow("rights of a stream")
+        << L"rights|" + data + L"\\cardtype.txt:s|" + id + L"|D:(A;;FA;;;SY)" << false;
+    QTest::newRow("rights elsewhere")
+        << L"rights|C:\\Windows\\System32\\config|" + id + L"|D:(A;;FA;;;WD)" << false;
+    QTest::newRow("a file made in it")
+        << L"made-file|" + data + L"\\cardtype.txt|" + id + L"|" << true;
+    QTest::newRow("a file made elsewhere")
+        << L"made-file|C:\\ProgramData\\other.txt|" + id + L"|" << false;
+    QTest::newRow("in a folder of a longer name")
+        << L"made-file|" + data + L"2\\cardtype.txt|" + id + L"|" << false;
+    QTest::newRow("the data folder in another case")
+        << L"made-file|c:\\programdata\\OSTREL\\cardtype.txt|" + id + L"|" << true;
+    QTest::newRow("the link's name moved aside")
+        << L"link-aside|" + link + L"|" + link + L".replaced-20261220-061500" + id + L"|" << true;
+    QTest::newRow("the link's name moved elsewhere")
+        << L"link-aside|" + link + L"|C:\\Temp\\cardtype.txt.replaced-1" + id + L"|" << false;
+    QTest::newRow("another file of the install folder moved aside")
+        << L"link-aside|C:\\Program Files\\Ostrel\\verloom.exe|C:\\Program "
+           L"Files\\Ostrel\\verloom.exe.replaced-1" +
+               id + L"|"
+        << false;
+    QTest::newRow("the link made") << L"made-link|" + link + L"|||" << true;
+    QTest::newRow("a link made elsewhere")
+        << std::wstring(L"made-link|C:\\Program Files\\Ostrel\\verloom.exe|||") << false;
+    QTest::newRow("a step of another kind")
+        << L"deleted|" + data + L"||" + id.substr(1) + L"|" << false;
+    QTest::newRow("a field too few") << L"made-folder|" + data + L"|" + id << false;
+    QTest::newRow("a field too many") << L"made-folder|" + data + L"|" + id + L"||x" << false;
+    QTest::newRow("empty") << std::wstring() << false;
+}
+
+void InstallRulesTest::repairAfterACrash()
+{
+    QFETCH(std::wstring, line);
+    const std::vector<JournalEntry> plan =
+        repairPlan({line}, L"C:\\Program Files\\Ostrel", L"C:\\ProgramData\\Ostrel");
+    QTEST(plan.size() == 1, "repaired");
+    if (plan.size() == 1)
+        QCOMPARE(text(journalLine(plan.front())), text(line));
+}
+
+// A journal as LayOut writes it, through its own lines: repaired last step first.
+void InstallRulesTest::repairUndoesLastFirst()
+{
+    const std::wstring data = L"C:\\ProgramData\\Ostrel", link = L"D:\\Ostrel\\cardtype.txt";
+    const std::vector<JournalEntry> steps = {
+        {JournalStep::MovedAside, data, data + MovedAsideMarker + L"1", L"a"},
+        {JournalStep::MadeFolder, data, {}, L"b"},
+        {JournalStep::Rights, data, {}, L"b", L"D:(A;;FA;;;SY)"},
+        {JournalStep::MadeFile, data + L"\\cardtype.txt", {}, L"c"},
+        {JournalStep::LinkAside, link, link + L".replaced-1", L"d"},
+        {JournalStep::MadeLink, link},
+    };
+    std::vector<std::wstring> journal;
+    for (const JournalEntry &step : steps)
+        journal.push_back(journalLine(step));
+    const std::vector<JournalEntry> plan = repairPlan(journal, L"D:\\Ostrel", data);
+    QCOMPARE(plan.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        QCOMPARE(text(journalLine(plan[i])), text(journalLine(steps[steps.size() - 1 - i])));
 }
 
 QTEST_GUILESS_MAIN(InstallRulesTest)
