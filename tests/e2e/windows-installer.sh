@@ -341,64 +341,43 @@ check "an install folder anyone may write: nothing installed" "no no " \
     "$([ -e "$C/lab/Ostrel/verloom.exe" ] && echo yes || echo no) $(nothing_installed)"
 remove_all
 
-# A layout that fails after the hand-made file left its place: everything as it was, the
-# hand-made file back, the data folder's old rights back, its choice alone in it.
-mkdir -p "$PROGRAM" "$DATA"
-chmod 0777 "$DATA"
-printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
-printf 'MNI\r\n' >"$DATA/cardtype.txt"
-data_rights=$(rights 'C:\ProgramData\Ostrel')
-check "a failed layout: refused" 67 \
-    "$(VERLOOM_TEST_FAIL_LAYOUT=before-link msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
-check "a failed layout: the hand-made file where it was" "E X A C Q \r \n" "$(bytes_of "$PROGRAM/cardtype.txt")"
-check "a failed layout: the data folder's rights as they were" "$data_rights" "$(rights 'C:\ProgramData\Ostrel')"
-check "a failed layout: nothing added to the data folder" "cardtype.txt M N I \r \n" \
-    "$(ls -A "$DATA") $(bytes_of "$DATA/cardtype.txt")"
-check "a failed layout: the journal gone" gone "$(journal)"
-check "a failed layout: nothing installed" "no " "$(nothing_installed)"
-remove_all
-# ... and where there was no data folder: the one it made is gone again.
-mkdir -p "$PROGRAM"
-printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
-check "a failed layout with no data folder: refused" 67 \
-    "$(VERLOOM_TEST_FAIL_LAYOUT=before-link msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
-check "a failed layout with no data folder: the hand-made file where it was" "E X A C Q \r \n" \
-    "$(bytes_of "$PROGRAM/cardtype.txt")"
-check "a failed layout with no data folder: none made, none left aside" "" "$(ls -A "$C/ProgramData" | grep Ostrel)"
-remove_all
-
-# A layout left undone before the link, its handles closed, as a crash or a kill of its
-# process leaves it: the rollback puts back from the journal what the layout no longer
-# can, and then the journal goes. (Under Wine a custom action whose process dies returns
-# "not called" and nothing is rolled back; Windows fails the install and rolls back, as
-# here.)
-mkdir -p "$PROGRAM" "$DATA"
-chmod 0777 "$DATA"
-printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
-printf 'MNI\r\n' >"$DATA/cardtype.txt"
-data_rights=$(rights 'C:\ProgramData\Ostrel')
-check "a layout cut short: refused" 67 \
-    "$(VERLOOM_TEST_FAIL_LAYOUT=abandon-before-link msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
-check "a layout cut short: repaired by the rollback" yes \
-    "$(grep -a -q -F 'Verloom: the layout was cut short: repairing' "$WORK/msi.log" && echo yes)"
-check "a layout cut short: the hand-made file where it was" "E X A C Q \r \n" "$(bytes_of "$PROGRAM/cardtype.txt")"
-check "a layout cut short: the data folder's rights as they were" "$data_rights" "$(rights 'C:\ProgramData\Ostrel')"
-check "a layout cut short: nothing added to the data folder" "cardtype.txt M N I \r \n" \
-    "$(ls -A "$DATA") $(bytes_of "$DATA/cardtype.txt")"
-check "a layout cut short: nothing left beside the link's name" "cardtype.txt" "$(ls -A "$PROGRAM" 2>/dev/null | grep cardtype | tr '\n' ' ' | sed 's/ $//')"
-check "a layout cut short: the journal gone" gone "$(journal)"
-check "a layout cut short: nothing installed" "no " "$(nothing_installed)"
-remove_all
-# ... and where there was no data folder: the one it made is gone again.
-mkdir -p "$PROGRAM"
-printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
-check "a layout cut short with no data folder: refused" 67 \
-    "$(VERLOOM_TEST_FAIL_LAYOUT=abandon-before-link msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
-check "a layout cut short with no data folder: the hand-made file where it was" "E X A C Q \r \n" \
-    "$(bytes_of "$PROGRAM/cardtype.txt")"
-check "a layout cut short with no data folder: none made, none left aside" "" "$(ls -A "$C/ProgramData" | grep Ostrel)"
-check "a layout cut short with no data folder: the journal gone" gone "$(journal)"
-remove_all
+# A layout that fails after the hand-made file left its place (before-link: it undoes its
+# own steps), or is left undone there with its handles closed, as a crash or a kill of its
+# process leaves it (abandon-before-link: the rollback puts back from the layout's journal
+# what the layout no longer can). Either way everything is as it was: the hand-made file
+# back, the data folder's old rights back, its choice alone in it, and the journal gone.
+# (Under Wine a custom action whose process dies returns "not called" and nothing is rolled
+# back; Windows fails the install and rolls back, as here.)
+for row in "before-link|a failed layout" "abandon-before-link|a layout cut short"; do
+    IFS='|' read -r seam what <<<"$row"
+    mkdir -p "$PROGRAM" "$DATA"
+    chmod 0777 "$DATA"
+    printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
+    printf 'MNI\r\n' >"$DATA/cardtype.txt"
+    data_rights=$(rights 'C:\ProgramData\Ostrel')
+    check "$what: refused" 67 \
+        "$(VERLOOM_TEST_FAIL_LAYOUT=$seam msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
+    check "$what: repaired by the rollback" "$([ "$seam" = before-link ] && echo no || echo yes)" \
+        "$(grep -a -q -F 'Verloom: the layout was cut short: repairing 4 of its 4 steps' "$WORK/msi.log" && echo yes || echo no)"
+    check "$what: the hand-made file where it was" "E X A C Q \r \n" "$(bytes_of "$PROGRAM/cardtype.txt")"
+    check "$what: nothing left beside it" "cardtype.txt" "$(cd "$PROGRAM" && ls -A | grep cardtype | tr '\n' ' ' | sed 's/ $//')"
+    check "$what: the data folder's rights as they were" "$data_rights" "$(rights 'C:\ProgramData\Ostrel')"
+    check "$what: nothing added to the data folder" "cardtype.txt M N I \r \n" \
+        "$(ls -A "$DATA") $(bytes_of "$DATA/cardtype.txt")"
+    check "$what: the journal gone" gone "$(journal)"
+    check "$what: nothing installed" "no " "$(nothing_installed)"
+    remove_all
+    # ... and where there was no data folder: the one it made is gone again.
+    mkdir -p "$PROGRAM"
+    printf 'EXACQ\r\n' >"$PROGRAM/cardtype.txt"
+    check "$what with no data folder: refused" 67 \
+        "$(VERLOOM_TEST_FAIL_LAYOUT=$seam msiexec /i "$(winpath "$WORK/failing.msi")" CARDTYPE=NI)"
+    check "$what with no data folder: the hand-made file where it was" "E X A C Q \r \n" \
+        "$(bytes_of "$PROGRAM/cardtype.txt")"
+    check "$what with no data folder: none made, none left aside" "" "$(ls -A "$C/ProgramData" | grep Ostrel)"
+    check "$what with no data folder: the journal gone" gone "$(journal)"
+    remove_all
+done
 
 # Signing with a certificate of the test's own: both programs and the package signed,
 # the password in no output.
