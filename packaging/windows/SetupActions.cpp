@@ -246,7 +246,8 @@ std::wstring copyIntoDataFolder(MSIHANDLE install, const Handle &file, const std
         undo.note({install::JournalStep::MadeFile,
                    path,
                    {},
-                   identityText(openIn(folder, folderPath, name, FILE_READ_ATTRIBUTES).handle)});
+                   identityText(openIn(folder, folderPath, name, FILE_READ_ATTRIBUTES).handle),
+                   {}});
         undo.add([&folder, folderPath, name] {
             const Found made = openIn(folder, folderPath, name, DELETE | FILE_READ_ATTRIBUTES);
             if (made.handle.valid() && !made.facts.handleIsLink && !made.facts.pathSaysLink)
@@ -305,7 +306,7 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
         const std::wstring aside = freeName(path, install::MovedAsideMarker + timestamp());
         if (!aside.empty())
             undo.note(
-                {install::JournalStep::MovedAside, path, aside, identityText(movable.handle)});
+                {install::JournalStep::MovedAside, path, aside, identityText(movable.handle), {}});
         if (aside.empty() || !movable.handle.valid() || !renameTo(movable.handle, aside)) {
             fail(install,
                  L"Moving aside " + path + L", which the installer did not make: " +
@@ -338,7 +339,7 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
         }
         log(install, L"made " + path + L" with its rights");
         found = openAt(path, FolderAccess);
-        undo.note({install::JournalStep::MadeFolder, path, {}, identityText(found.handle)});
+        undo.note({install::JournalStep::MadeFolder, path, {}, identityText(found.handle), {}});
         if (install::dataFolderStep(found.facts, installer) != install::FolderStep::Keep) {
             fail(install, path + L" changed while it was made. Nothing was installed.");
             return nullptr;
@@ -617,7 +618,8 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
                 {install::JournalStep::MadeFile,
                  inFolder(dataPath, FileName),
                  {},
-                 identityText(openIn(folder, dataPath, FileName, FILE_READ_ATTRIBUTES).handle)});
+                 identityText(openIn(folder, dataPath, FileName, FILE_READ_ATTRIBUTES).handle),
+                 {}});
             undo.add([&folder, dataPath] {
                 const Found made =
                     openIn(folder, dataPath, FileName, DELETE | FILE_READ_ATTRIBUTES);
@@ -635,8 +637,11 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
     if (standing.handle.valid()) {
         aside = freeName(linkPath, install::wide(cardfile::ReplacedMarker) + timestamp());
         if (!aside.empty())
-            undo.note(
-                {install::JournalStep::LinkAside, linkPath, aside, identityText(standing.handle)});
+            undo.note({install::JournalStep::LinkAside,
+                       linkPath,
+                       aside,
+                       identityText(standing.handle),
+                       {}});
         if (aside.empty() || !renameTo(standing.handle, aside))
             return failed(L"Moving " + linkPath + L" aside: " + systemText(::GetLastError()));
         undo.add([&standing, linkPath] { renameTo(standing.handle, linkPath); });
@@ -654,7 +659,7 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
                              L"VERLOOM_TEST_FAIL_LAYOUT asks.");
     }
 #endif
-    undo.note({install::JournalStep::MadeLink, linkPath});
+    undo.note({install::JournalStep::MadeLink, linkPath, {}, {}, {}});
     if (!::CreateSymbolicLinkW(linkPath.c_str(), inFolder(dataPath, FileName).c_str(), 0))
         return failed(L"Making the link " + linkPath + L": " + systemText(::GetLastError()));
     log(install, L"made the link " + linkPath + L" to " + inFolder(dataPath, FileName));

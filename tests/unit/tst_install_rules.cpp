@@ -649,12 +649,12 @@ void InstallRulesTest::repairUndoesLastFirst()
 {
     const std::wstring data = L"C:\\ProgramData\\Ostrel", link = L"D:\\Ostrel\\cardtype.txt";
     const std::vector<JournalEntry> steps = {
-        {JournalStep::MovedAside, data, data + MovedAsideMarker + L"1", L"a"},
-        {JournalStep::MadeFolder, data, {}, L"b"},
+        {JournalStep::MovedAside, data, data + MovedAsideMarker + L"1", L"a", {}},
+        {JournalStep::MadeFolder, data, {}, L"b", {}},
         {JournalStep::Rights, data, {}, L"b", L"D:(A;;FA;;;SY)"},
-        {JournalStep::MadeFile, data + L"\\cardtype.txt", {}, L"c"},
-        {JournalStep::LinkAside, link, link + L".replaced-1", L"d"},
-        {JournalStep::MadeLink, link},
+        {JournalStep::MadeFile, data + L"\\cardtype.txt", {}, L"c", {}},
+        {JournalStep::LinkAside, link, link + L".replaced-1", L"d", {}},
+        {JournalStep::MadeLink, link, {}, {}, {}},
     };
     std::vector<std::wstring> journal;
     for (const JournalEntry &step : steps)
