@@ -211,7 +211,8 @@ Found openIn(const Handle &folder, const std::wstring &folderPath, const std::ws
     return found;
 }
 
-DWORD createIn(const Handle &folder, const std::wstring &name, const std::string &content)
+DWORD createIn(const Handle &folder, const std::wstring &name, const std::string &content,
+               std::wstring *identity)
 {
     Handle file;
     const DWORD error =
@@ -225,6 +226,8 @@ DWORD createIn(const Handle &folder, const std::wstring &name, const std::string
         deleteEntry(file);
         return failed != ERROR_SUCCESS ? failed : ERROR_WRITE_FAULT;
     }
+    if (identity)
+        *identity = identityText(file);
     return ERROR_SUCCESS;
 }
 

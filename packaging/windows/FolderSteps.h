@@ -52,8 +52,10 @@ Found openIn(const Handle &folder, const std::wstring &folderPath, const std::ws
              DWORD access);
 
 // Makes the file `name` in the held folder `folder`, where no entry of that name exists,
-// holding exactly `content`, flushed. ERROR_SUCCESS or the reason.
-DWORD createIn(const Handle &folder, const std::wstring &name, const std::string &content);
+// holding exactly `content`, flushed; `identity` (where given) gets the made file's
+// identity as text (identityText). ERROR_SUCCESS or the reason.
+DWORD createIn(const Handle &folder, const std::wstring &name, const std::string &content,
+               std::wstring *identity = nullptr);
 
 // The names in the held folder `folder` (opened with FILE_LIST_DIRECTORY).
 std::vector<std::wstring> namesIn(const Handle &folder);

@@ -373,11 +373,12 @@ namespace
 const wchar_t *const StepWords[] = {L"moved-aside", L"made-folder", L"rights",
                                     L"made-file",   L"link-aside",  L"made-link"};
 
-std::vector<std::wstring> splitAt(const std::wstring &text, wchar_t separator)
+// `text` split at `separator` into at most `most` parts: the last keeps the rest.
+std::vector<std::wstring> splitAt(const std::wstring &text, wchar_t separator, std::size_t most)
 {
     std::vector<std::wstring> parts(1);
     for (const wchar_t c : text) {
-        if (c == separator)
+        if (c == separator && parts.size() < most)
             parts.emplace_back();
         else
             parts.back() += c;
@@ -386,14 +387,16 @@ std::vector<std::wstring> splitAt(const std::wstring &text, wchar_t separator)
 }
 
 // Whether `path` is `folder` and one more name: no folder further down, no stream, not
-// the folder itself nor its parent.
+// the folder itself nor its parent, and no name that Windows' path calls would make
+// another (a trailing dot or blank, which they drop).
 bool directlyIn(const std::wstring &path, const std::wstring &folder)
 {
     if (path.size() <= folder.size() + 1 || !sameText(path.substr(0, folder.size()), folder) ||
         path[folder.size()] != L'\\')
         return false;
     const std::wstring name = path.substr(folder.size() + 1);
-    return name != L"." && name != L".." && name.find_first_of(L"\\/:") == std::wstring::npos;
+    return name.find_first_of(L"\\/:") == std::wstring::npos && name.back() != L'.' &&
+           name.back() != L' ';
 }
 
 // Whether `aside` is `path` moved beside itself under the name `path` + `marker` + more.
@@ -416,10 +419,14 @@ std::vector<JournalEntry> repairPlan(const std::vector<std::wstring> &journal,
                                      const std::wstring &installFolder,
                                      const std::wstring &dataFolder)
 {
-    const std::wstring linkName = installFolder + L"\\" + wide(cardfile::FileName);
+    // As LayOut joins them: a drive's root keeps its one backslash.
+    const std::wstring linkName =
+        installFolder + (!installFolder.empty() && installFolder.back() == L'\\' ? L"" : L"\\") +
+        wide(cardfile::FileName);
     std::vector<JournalEntry> plan;
     for (const std::wstring &line : journal) {
-        const std::vector<std::wstring> fields = splitAt(line, L'|');
+        // The old rights, last, may hold '|' (a condition's "||"); no other field does.
+        const std::vector<std::wstring> fields = splitAt(line, L'|', 5);
         if (fields.size() != 5)
             continue;
         int step = 0;
@@ -428,7 +435,8 @@ std::vector<JournalEntry> repairPlan(const std::vector<std::wstring> &journal,
         if (step == 6)
             continue;
         const JournalEntry entry = {JournalStep(step), fields[1], fields[2], fields[3], fields[4]};
-        const bool identified = !entry.identity.empty();
+        const bool identified =
+            !entry.identity.empty() && (entry.step == JournalStep::Rights) == !entry.rights.empty();
         bool inScope = false;
         switch (entry.step) {
         case JournalStep::MovedAside:
@@ -450,7 +458,7 @@ std::vector<JournalEntry> repairPlan(const std::vector<std::wstring> &journal,
                       besideAs(entry.aside, linkName, wide(cardfile::ReplacedMarker));
             break;
         case JournalStep::MadeLink:
-            inScope = sameText(entry.path, linkName);
+            inScope = identified && sameText(entry.path, linkName);
             break;
         }
         if (inScope)

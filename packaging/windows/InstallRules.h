@@ -254,17 +254,18 @@ enum class JournalStep {
     Rights,     // `path` (the data folder or a file in it) given new rights; `rights` the old
     MadeFile,   // `path` (a file in the data folder) made
     LinkAside,  // `path` (the link's name in the install folder) moved to `aside`
-    MadeLink,   // `path` (the link's name) made a link
+    MadeLink,   // `path` (the link's name) made a link (noted once made)
 };
 struct JournalEntry {
     JournalStep step = JournalStep::MadeFile;
     std::wstring path;
     std::wstring aside;
-    std::wstring identity; // the entry's file identity as text; empty for MadeLink
-    std::wstring rights;   // SDDL
+    std::wstring identity; // the entry's file identity as text
+    std::wstring rights;   // Rights: SDDL; empty for every other step
 };
 
-// The journal's line for `entry`: its fields separated by '|', which no path or SDDL holds.
+// The journal's line for `entry`: its fields separated by '|', which no path holds; the old
+// rights come last, as SDDL may hold '|' (a condition's "||").
 std::wstring journalLine(const JournalEntry &entry);
 
 // What a repair after a crash undoes, last first: the journal's entries that act on the

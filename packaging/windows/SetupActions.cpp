@@ -124,9 +124,13 @@ class Journal
 public:
     // A new journal: what an earlier run left goes (its rollback ran, or will never run).
     explicit Journal(MSIHANDLE install) : install(install) { end(); }
-    void note(const install::JournalEntry &entry)
+    void note(const install::JournalEntry &entry) { note(std::vector{entry}); }
+    // Several steps in one write (one for each file of a folder would write the journal
+    // once per file).
+    void note(const std::vector<install::JournalEntry> &entries)
     {
-        lines.push_back(install::journalLine(entry));
+        for (const install::JournalEntry &entry : entries)
+            lines.push_back(install::journalLine(entry));
         std::wstring data;
         for (const std::wstring &line : lines)
             data += line + L'\0';
@@ -145,13 +149,24 @@ public:
                          L"crash cannot repair it: " +
                              systemText(DWORD(status)));
     }
-    // The steps are done, or undone: nothing for a rollback to repair.
-    void end()
+    // The steps are done, or undone: nothing for a rollback to repair. Whether the journal
+    // is gone.
+    bool end()
     {
         lines.clear();
-        discard();
+        return discard();
     }
-    static void discard() { ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, VerloomKey, JournalValue); }
+    static bool discard()
+    {
+        HKEY key = nullptr;
+        LSTATUS status = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, VerloomKey, 0,
+                                         KEY_SET_VALUE | KEY_WOW64_64KEY, &key);
+        if (status == ERROR_SUCCESS) {
+            status = ::RegDeleteValueW(key, JournalValue);
+            ::RegCloseKey(key);
+        }
+        return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+    }
     static std::vector<std::wstring> read()
     {
         DWORD size = 0;
@@ -160,6 +175,7 @@ public:
                            &size) != ERROR_SUCCESS)
             return {};
         std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+        size = DWORD(data.size() * sizeof(wchar_t));
         if (::RegGetValueW(HKEY_LOCAL_MACHINE, VerloomKey, JournalValue, flags, nullptr,
                            data.data(), &size) != ERROR_SUCCESS)
             return {};
@@ -185,10 +201,11 @@ class Undo
 public:
     explicit Undo(Journal *journal = nullptr) : journal(journal) {}
     void add(std::function<void()> step) { steps.push_back(std::move(step)); }
-    void note(const install::JournalEntry &entry)
+    void note(const install::JournalEntry &entry) { note(std::vector{entry}); }
+    void note(const std::vector<install::JournalEntry> &entries)
     {
-        if (journal)
-            journal->note(entry);
+        if (journal && !entries.empty())
+            journal->note(entries);
     }
     void run()
     {
@@ -235,7 +252,8 @@ std::wstring copyIntoDataFolder(MSIHANDLE install, const Handle &file, const std
     for (int n = 1; n < 100; ++n)
         names.push_back(install::keptHandMadeName(n));
     for (const std::wstring &name : names) {
-        const DWORD error = createIn(folder, name, content);
+        std::wstring identity;
+        const DWORD error = createIn(folder, name, content, &identity);
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
             continue;
         if (error != ERROR_SUCCESS) {
@@ -243,11 +261,7 @@ std::wstring copyIntoDataFolder(MSIHANDLE install, const Handle &file, const std
             return {};
         }
         const std::wstring path = inFolder(folderPath, name);
-        undo.note({install::JournalStep::MadeFile,
-                   path,
-                   {},
-                   identityText(openIn(folder, folderPath, name, FILE_READ_ATTRIBUTES).handle),
-                   {}});
+        undo.note({install::JournalStep::MadeFile, path, {}, identity, {}});
         undo.add([&folder, folderPath, name] {
             const Found made = openIn(folder, folderPath, name, DELETE | FILE_READ_ATTRIBUTES);
             if (made.handle.valid() && !made.facts.handleIsLink && !made.facts.pathSaysLink)
@@ -374,7 +388,10 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
     if (!install::regrantsFiles(step, before, group))
         return &held->handle;
     // A new operators' group: the files already there get what a new file inherits. Links,
-    // folders and files with another name elsewhere are left alone.
+    // folders and files with another name elsewhere are left alone. All of them are noted
+    // in one write first.
+    std::vector<const Found *> regranted;
+    std::vector<install::JournalEntry> notes;
     for (const std::wstring &name : namesIn(held->handle)) {
         const Found *entry =
             undo.keep(openIn(held->handle, path, name,
@@ -386,12 +403,16 @@ const Handle *holdDataFolder(MSIHANDLE install, const std::wstring &path, const 
                                  L"names cannot be counted");
             continue;
         }
+        regranted.push_back(entry);
+        notes.push_back({install::JournalStep::Rights,
+                         inFolder(path, name),
+                         {},
+                         identityText(entry->handle),
+                         rightsNow(entry->handle, install::dataFileRights(group))});
+    }
+    undo.note(notes);
+    for (const Found *entry : regranted) {
         std::function<void()> restoreFile;
-        undo.note({install::JournalStep::Rights,
-                   inFolder(path, name),
-                   {},
-                   identityText(entry->handle),
-                   rightsNow(entry->handle, install::dataFileRights(group))});
         if (setRights(entry->handle, install::dataFileRights(group), &restoreFile) ==
                 ERROR_SUCCESS &&
             restoreFile)
@@ -610,16 +631,13 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
     }
     if (!card.empty()) {
         // The choice as the program stores it: the token (ASCII), then CR LF.
-        const DWORD error =
-            createIn(folder, FileName, std::string(card.begin(), card.end()) + cardfile::LineEnd);
+        std::wstring identity;
+        const DWORD error = createIn(
+            folder, FileName, std::string(card.begin(), card.end()) + cardfile::LineEnd, &identity);
         if (error == ERROR_SUCCESS) {
             log(install, L"stored " + card + L" in " + inFolder(dataPath, FileName));
             undo.note(
-                {install::JournalStep::MadeFile,
-                 inFolder(dataPath, FileName),
-                 {},
-                 identityText(openIn(folder, dataPath, FileName, FILE_READ_ATTRIBUTES).handle),
-                 {}});
+                {install::JournalStep::MadeFile, inFolder(dataPath, FileName), {}, identity, {}});
             undo.add([&folder, dataPath] {
                 const Found made =
                     openIn(folder, dataPath, FileName, DELETE | FILE_READ_ATTRIBUTES);
@@ -659,13 +677,21 @@ extern "C" __declspec(dllexport) UINT __stdcall LayOut(MSIHANDLE install)
                              L"VERLOOM_TEST_FAIL_LAYOUT asks.");
     }
 #endif
-    undo.note({install::JournalStep::MadeLink, linkPath, {}, {}, {}});
     if (!::CreateSymbolicLinkW(linkPath.c_str(), inFolder(dataPath, FileName).c_str(), 0))
         return failed(L"Making the link " + linkPath + L": " + systemText(::GetLastError()));
+    // Noted once made, as the very link: a repair takes away this one and no other.
+    undo.note({install::JournalStep::MadeLink,
+               linkPath,
+               {},
+               identityText(openAt(linkPath, FILE_READ_ATTRIBUTES).handle),
+               {}});
     log(install, L"made the link " + linkPath + L" to " + inFolder(dataPath, FileName));
     // Laid out: from here on nothing is undone, so the journal goes before what was moved
-    // aside does (a repair could not bring that back).
-    journal.end();
+    // aside does (a repair could not bring that back, and would take its copy away).
+    if (!journal.end()) {
+        log(install, L"kept " + aside + L": the layout's journal cannot be removed");
+        return ERROR_SUCCESS;
+    }
     if (standing.handle.valid() && !deleteEntry(standing.handle))
         log(install, L"kept " + aside + L": " + systemText(::GetLastError()));
     return ERROR_SUCCESS;
@@ -698,7 +724,8 @@ extern "C" __declspec(dllexport) UINT __stdcall RepairLayOut(MSIHANDLE install)
         switch (entry.step) {
         case install::JournalStep::MadeLink: {
             const Found link = openAt(entry.path, DELETE | FILE_READ_ATTRIBUTES);
-            done = !link.facts.exists || (link.facts.handleIsLink && deleteEntry(link.handle));
+            done = !link.facts.exists ||
+                   (same(link, entry) && link.facts.handleIsLink && deleteEntry(link.handle));
             break;
         }
         case install::JournalStep::LinkAside:

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void repairAfterACrash_data();
     void repairAfterACrash();
     void repairUndoesLastFirst();
+    void repairAtADrivesRoot();
 };
 
 void InstallRulesTest::settingsForEachRun_data()
@@ -603,6 +604,14 @@ void InstallRulesTest::repairAfterACrash_data()
         << L"rights|" + data + L"\\sub\\f|" + id + L"|D:(A;;FA;;;SY)" << false;
     QTest::newRow("rights of the folder above")
         << L"rights|" + data + L"\\..|" + id + L"|D:(A;;FA;;;SY)" << false;
+    QTest::newRow("old rights with a condition")
+        << L"rights|" + data + L"\\cardtype.txt|" + id + L"|D:(XA;;FA;;;WD;(a || b))" << true;
+    QTest::newRow("old rights on a file made")
+        << L"made-file|" + data + L"\\cardtype.txt|" + id + L"|D:(A;;FA;;;SY)" << false;
+    QTest::newRow("a name with a trailing dot")
+        << L"made-file|" + data + L"\\cardtype.txt.|" + id + L"|" << false;
+    QTest::newRow("a name with a trailing blank")
+        << L"rights|" + data + L"\\cardtype.txt |" + id + L"|D:(A;;FA;;;SY)" << false;
     QTest::newRow("rights of a stream")
         << L"rights|" + data + L"\\cardtype.txt:s|" + id + L"|D:(A;;FA;;;SY)" << false;
     QTest::newRow("rights elsewhere")
@@ -624,9 +633,10 @@ void InstallRulesTest::repairAfterACrash_data()
            L"Files\\Ostrel\\verloom.exe.replaced-1" +
                id + L"|"
         << false;
-    QTest::newRow("the link made") << L"made-link|" + link + L"|||" << true;
+    QTest::newRow("the link made") << L"made-link|" + link + L"|" + id + L"|" << true;
+    QTest::newRow("a link made, its identity unknown") << L"made-link|" + link + L"|||" << false;
     QTest::newRow("a link made elsewhere")
-        << std::wstring(L"made-link|C:\\Program Files\\Ostrel\\verloom.exe|||") << false;
+        << L"made-link|C:\\Program Files\\Ostrel\\verloom.exe|" + id + L"|" << false;
     QTest::newRow("a step of another kind")
         << L"deleted|" + data + L"||" + id.substr(1) + L"|" << false;
     QTest::newRow("a field too few") << L"made-folder|" + data + L"|" + id << false;
@@ -654,7 +664,7 @@ void InstallRulesTest::repairUndoesLastFirst()
         {JournalStep::Rights, data, {}, L"b", L"D:(A;;FA;;;SY)"},
         {JournalStep::MadeFile, data + L"\\cardtype.txt", {}, L"c", {}},
         {JournalStep::LinkAside, link, link + L".replaced-1", L"d", {}},
-        {JournalStep::MadeLink, link, {}, {}, {}},
+        {JournalStep::MadeLink, link, {}, L"e", {}},
     };
     std::vector<std::wstring> journal;
     for (const JournalEntry &step : steps)
@@ -663,6 +673,15 @@ void InstallRulesTest::repairUndoesLastFirst()
     QCOMPARE(plan.size(), steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i)
         QCOMPARE(text(journalLine(plan[i])), text(journalLine(steps[steps.size() - 1 - i])));
+}
+
+// An install folder at a drive's root: the link's name as LayOut joins it, "D:\\cardtype.txt".
+void InstallRulesTest::repairAtADrivesRoot()
+{
+    const std::vector<std::wstring> journal = {
+        L"link-aside|D:\\cardtype.txt|D:\\cardtype.txt.replaced-1|a|",
+        L"made-link|D:\\cardtype.txt||b|"};
+    QCOMPARE(repairPlan(journal, L"D:\\", L"C:\\ProgramData\\Ostrel").size(), std::size_t(2));
 }
 
 QTEST_GUILESS_MAIN(InstallRulesTest)
