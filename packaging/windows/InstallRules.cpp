@@ -447,7 +447,7 @@ std::vector<JournalEntry> repairPlan(const std::vector<std::wstring> &journal,
             inScope = identified && sameText(entry.path, dataFolder);
             break;
         case JournalStep::Rights:
-            inScope = identified && !entry.rights.empty() &&
+            inScope = identified &&
                       (sameText(entry.path, dataFolder) || directlyIn(entry.path, dataFolder));
             break;
         case JournalStep::MadeFile:

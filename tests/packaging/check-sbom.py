@@ -79,7 +79,7 @@ def main(package: Path, sbom_path: Path) -> list:
 
 def validator_problems(sbom_path: Path) -> list:
     """What SPDX's own tools (spdx_tools, Debian's python3-spdx-tools) find wrong with the
-    document: the 2.3 specification's rules on identifiers, licence expressions, checksums,
+    document: SPDX 2.3's rules on identifiers, licence expressions, checksums,
     relationships and the rest, beyond what the schema can say."""
     from spdx_tools.spdx.parser.parse_anything import parse_file
     from spdx_tools.spdx.validation.document_validator import validate_full_spdx_document
