@@ -50,14 +50,21 @@ end_child() {
     return 0
 }
 # end_listed: sends SIGTERM to every process in tree, gives them up to 5 s, then SIGKILL.
+# SIGTERM goes again each second to those still there: openbox's handler only raises a
+# flag that its main loop reads before it sleeps, so a signal that comes just before it
+# sleeps waits for the next X event, which at the end of a test never comes; a second
+# signal finds it asleep and wakes it.
 end_listed() {
-    local entry left=()
+    local entry left=() tenth
     for entry in "${tree[@]}"; do kill -TERM "${entry%%:*}" 2>/dev/null; done
     for entry in "${tree[@]}"; do kill -CONT "${entry%%:*}" 2>/dev/null; done
-    for _ in $(seq 50); do
+    for tenth in $(seq 50); do
         left=()
         for entry in "${tree[@]}"; do still_there "$entry" && left+=("$entry"); done
         [ ${#left[@]} -eq 0 ] && return 0
+        if [ $((tenth % 10)) = 0 ]; then
+            for entry in "${left[@]}"; do kill -TERM "${entry%%:*}" 2>/dev/null; done
+        fi
         sleep 0.1
     done
     for entry in "${left[@]}"; do

@@ -97,12 +97,40 @@ await_frame() {
         sleep 0.1
     done
 }
-# await_map_state WIN STATE: waits (up to 5 s) until xwininfo says WIN is STATE.
-await_map_state() {
-    for _ in $(seq 50); do
-        [ "$(xwininfo -id "$1" 2>/dev/null | awk '/Map State/ {print $3}')" = "$2" ] && return 0
+# manager_frame WIN: "STATE WIDTH HEIGHT" of the window the manager framed WIN in (the
+# root's child that holds it), its border included.
+manager_frame() {
+    local window=$1 parent root
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    while parent=$(xwininfo -id "$window" -tree 2>/dev/null | awk '/Parent window id:/ {print $4}') &&
+        [ -n "$parent" ] && [ "$((parent))" != "$((root))" ]; do
+        window=$parent
+    done
+    xwininfo -id "$window" 2>/dev/null | awk '/Map State/ {s=$3} /Border width/ {b=$NF}
+        /^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print s, w + 2 * b, h + 2 * b}'
+}
+# await_minimized WIN / await_restored WIN: wait (up to 30 s, saying so where it never
+# came) until the manager is done: its frame unmapped; or mapped again and whole around
+# WIN. openbox animates both by moving its frame, shrunk to the title bar, between the
+# window's place and the screen's foot; its frame is whole again only once the animation
+# has ended with the frame where it belongs. Judged before that, a restored window was
+# seen 4 and 18 pixels short of its place, 98 % of the way back.
+await_minimized() {
+    for _ in $(seq 300); do
+        [ "$(manager_frame "$1" | cut -d' ' -f1)" = IsUnMapped ] && return 0
         sleep 0.1
     done
+    echo "     the manager's frame was never unmapped: $(manager_frame "$1")"
+}
+await_restored() {
+    local whole
+    for _ in $(seq 300); do
+        read -r _ _ w h <<<"$(frame "$1")"
+        whole="IsViewable $w $h"
+        [ "$(manager_frame "$1")" = "$whole" ] && return 0
+        sleep 0.1
+    done
+    echo "     the manager's frame never stood whole around the window again: [$(manager_frame "$1")], not [$whole]"
 }
 # settle: 1.5 s for a request the program undoes (a maximize, full screen): that the
 # window is back, and stays, after the manager and the program have both answered, is the
@@ -197,13 +225,12 @@ for desktop in none openbox icewm kwin_x11; do
         if [ "$desktop" = icewm ]; then
             sleep 1 # icewm offers no minimize: that the window stays shown this long is the check
         else
-            await_map_state "$WIN" $minimized
+            await_minimized "$WIN"
         fi
         check "$desktop: a minimize stands" $minimized "$(xwininfo -id "$WIN" | awk '/Map State/ {print $3}')"
         wmctrl -i -a "$WIN"
-        await_map_state "$WIN" IsViewable
-        for _ in $(seq 50); do [ "$(frame "$WIN")" = "$before" ] && break; sleep 0.1; done
-        check "$desktop: ... brought back, where it was" "IsViewable $before" \
+        await_restored "$WIN"
+        check "$desktop: ... brought back, where it was (x y w h of the frame)" "IsViewable $before" \
             "$(xwininfo -id "$WIN" | awk '/Map State/ {print $3}') $(frame "$WIN")"
         # A maximize or full screen returns to where the operator left the window.
         wmctrl -i -r "$WIN" -b add,maximized_vert,maximized_horz
