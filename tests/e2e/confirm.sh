@@ -62,10 +62,11 @@ xdotool key --delay 80 Tab Down alt+o
 # The display runs once the choice is stored.
 await_bytes "$dir/cardtype.txt" "E X A C Q \r \n"
 "$XPROBE" close "$WIN"
-for _ in $(seq 10); do xwininfo -id "$WIN" 2>/dev/null | grep -q IsUnMapped && break; sleep 0.1; done
-check "closing during the display unmaps the window" "IsUnMapped" \
-    "$(xwininfo -id "$WIN" 2>/dev/null | awk '/Map State/ {print $3}')"
-check "the program is still running" yes "$(kill -0 "$APP_PID" 2>/dev/null && echo yes)"
+# Until one of the two comes: the window leaves the screen, or the program ends. The first
+# must come first, however long either takes on a busy machine.
+while kill -0 "$APP_PID" 2>/dev/null && xwininfo -id "$WIN" 2>/dev/null | grep -q IsViewable; do sleep 0.05; done
+check "closing during the display unmaps the window, while the program still runs" "IsUnMapped, running" \
+    "$(xwininfo -id "$WIN" 2>/dev/null | awk '/Map State/ {print $3}'), $(kill -0 "$APP_PID" 2>/dev/null && echo running || echo ended)"
 wait_app
 took=$((($(date +%s%N) - started) / 1000000))
 check "closed during the display: exit status" 0 "$APP_STATUS"
