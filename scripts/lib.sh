@@ -3,6 +3,13 @@
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# A script that stops on a failed command (set -e) says which command, and where, as it
+# stops; it never ends without a word.
+if [[ $- == *e* ]]; then
+    set -E
+    trap 'echo "${0##*/}: stopped at line $LINENO: \"$BASH_COMMAND\" failed (status $?)" >&2' ERR
+fi
+
 # Qt's translation tools (lupdate, lrelease) compile the catalogues into the program; the
 # program asks the X server itself (libxcb) whether a window manager runs.
 BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev fonts-dejavu-core qt6-tools-dev qt6-l10n-tools"
@@ -10,9 +17,12 @@ BUILD_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-base-private-dev libgl-de
 # Japanese and Korean (the window is tested in every shipped language), and the tools that
 # set a file's attributes and access lists.
 UNIT_PACKAGES="qt6-translations-l10n fonts-wqy-microhei acl e2fsprogs"
-# The one clang-format that checks the sources' format, wherever it is checked: Debian 12's.
+# The one clang-format that checks the sources' format, wherever it is checked: Debian
+# 12's. Where this machine offers no such clang-format, the format is checked in the
+# Debian 12 root (scripts/format).
 FORMAT_VERSION=14
 FORMAT_PACKAGES=clang-format-$FORMAT_VERSION
+FORMAT_RELEASE=12
 # Packing the .deb: CPack's dpkg tools, po2debconf for the debconf question, Python for
 # its bill of materials.
 PACKAGE_PACKAGES="dpkg-dev file po-debconf python3"
@@ -77,6 +87,41 @@ newer_source() {
         echo "build-qt-windows: Debian offers $1 $newest, newer than the $2 named here: it may carry a security fix; name it in scripts/build-qt-windows and rebuild" >&2
     fi
     echo "$newest"
+}
+
+# format_here: this machine checks the format itself (it runs the release that offers
+# clang-format FORMAT_VERSION, or has it already).
+format_here() {
+    command -v "clang-format-$FORMAT_VERSION" >/dev/null || [ "$(host_release)" = "$FORMAT_RELEASE" ]
+}
+
+# debian_mirror: the Debian mirror this machine's apt uses, the first named in Debian's
+# sources in either place and format (debian.sources, or sources.list as on machines
+# upgraded from older releases and in mmdebstrap's roots), or else Debian's own.
+debian_mirror() {
+    local mirror
+    mirror=$(cat /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null |
+        awk '/^[[:space:]]*URIs:/ { for (i = 2; i <= NF; i++) print $i }
+             /^[[:space:]]*deb[[:space:]]/ { for (i = 2; i <= NF; i++) if ($i !~ /^\[|\]$|=/) { print $i; break } }' |
+        grep -v -m 1 -e '-security' -e '^cdrom:' || true)
+    echo "${mirror:-http://deb.debian.org/debian}"
+}
+
+# hold_lock VAR FILE shared|exclusive WHAT: takes the lock FILE (flock) on a descriptor of
+# its own, whose number goes into VAR, shared with other holders or alone; where another
+# run holds it the other way, says that it waits, and for what (WHAT: what the other run
+# does), then waits. The lock goes when this process and its children have closed it.
+hold_lock() {
+    local fd mode=-s
+    [ "$3" = exclusive ] && mode=-x
+    if [ -z "${!1:-}" ]; then
+        exec {fd}>>"$2"
+        printf -v "$1" %s "$fd"
+    fi
+    fd=${!1}
+    flock -n "$mode" "$fd" && return 0
+    echo "${0##*/}: waiting for another run on this machine, which $4 ($2)" >&2
+    flock "$mode" "$fd"
 }
 
 # codename NUMBER: the codename of the Debian release NUMBER, or nothing.
