@@ -36,11 +36,24 @@ constexpr QSize ClientTwips{4590, 2570};
 constexpr QPoint WindowTopLeftTwips{6000, 4000};
 constexpr QRect SelectCardTwips{120, 2000, 4335, 490};
 constexpr QRect FrameTwips{120, 120, 4335, 1815};
-constexpr std::array<QRect, 3> OptionTwips{{
+constexpr std::array<QRect, AllCardKinds.size()> OptionTwips{{
     {250, 360, 2895, 255},
     {250, 840, 3960, 195},
     {250, 1320, 3495, 255},
 }};
+// The design places three options. A fourth family needs a designed place here, room for
+// it in FrameTwips and ClientTwips (and the controls below moved down), and its row in
+// tst_window's design table; the build stops until every option has a place.
+constexpr bool everyOptionPlaced()
+{
+    for (const QRect &place : OptionTwips) {
+        if (place.isEmpty())
+            return false;
+    }
+    return true;
+}
+static_assert(everyOptionPlaced(),
+              "each card family needs its option's place in OptionTwips (frmVerloom.cpp)");
 constexpr QRect ProgressTwips{120, 2000, 4335, 225};
 constexpr QRect LblDAQTwips{200, 2300, 2400, 255};
 constexpr QRect LblPercentTwips{2700, 2300, 1600, 255};
@@ -159,9 +172,11 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     lblDAQ->hide();
     lblPercent->hide();
 
-    setTabOrder(selectCard, cardOpt[0]);
-    setTabOrder(cardOpt[0], cardOpt[1]);
-    setTabOrder(cardOpt[1], cardOpt[2]);
+    QWidget *previous = selectCard;
+    for (QRadioButton *option : cardOpt) {
+        setTabOrder(previous, option);
+        previous = option;
+    }
     selectCard->setFocus();
 
     selectCard->installEventFilter(this);

@@ -16,10 +16,11 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
-// The selector window: the three card kinds as one group of option buttons and an OK
-// button that stores the selected kind and runs the "Configuring DAQ Card ..." display.
-// Its name and its controls' object names (selectCard, fraDAQCards, cardOpt0 to cardOpt2,
-// ProgressBarDAQ, lblDAQ, lblPercent) are fixed: tests and screen readers find them by them.
+// The selector window: the card kinds as one group of option buttons and an OK button
+// that stores the selected kind and runs the "Configuring DAQ Card ..." display. Its name
+// and its controls' object names (selectCard, fraDAQCards, cardOpt0 to cardOpt2, one for
+// each kind, ProgressBarDAQ, lblDAQ, lblPercent) are fixed: tests and screen readers find
+// them by them.
 class frmVerloom : public QWidget
 {
     Q_OBJECT
@@ -72,7 +73,7 @@ private:
 
     QPushButton *selectCard;
     QGroupBox *fraDAQCards;
-    std::array<QRadioButton *, 3> cardOpt;
+    std::array<QRadioButton *, AllCardKinds.size()> cardOpt;
     QButtonGroup *cardGroup;
     QProgressBar *ProgressBarDAQ;
     QLabel *lblDAQ;

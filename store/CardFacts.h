@@ -4,8 +4,13 @@
 // reads, and the names of the file and of what the program and its installer put beside
 // it. Free of Qt: the Windows installer's steps take them from here as the program does,
 // and the test tst_card_facts checks the Debian scripts and the benchmark's peer, which
-// cannot include it, against it. A fourth family is one more row below, its caption
-// translated, and the same row in those scripts.
+// cannot include it, against it. A fourth family is one more row below and its CardKind
+// value; the build then stops until the window's design gives its option a place
+// (OptionTwips in frmVerloom.cpp, with room in the frame and the window), and
+// tst_card_facts until the Debian question's choices and the peer hold its row. Then: its
+// caption in every catalogue and Debian translation, its row in tst_window's design table,
+// and the documents that count the families (README's table of the file, the operators'
+// guide, "1 of 3" in docs/accessibility.md).
 
 #include <array>
 

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 
-static_assert(AllCardKinds.size() == cardfile::Families.size(), "a kind for each family");
+static_assert(AllCardKinds.size() == cardfile::Families.size(),
+              "each family of cardfile::Families needs its CardKind value (its index) and its "
+              "place in AllCardKinds (CardKind.h)");
 
 std::optional<CardKind> cardKindAt(int index)
 {

@@ -3,6 +3,8 @@
 // mirrored, and English exactly as built in.
 
 #include "Captions.h"
+#include "CardFacts.h"
+#include "CardKind.h"
 #include "FileFixture.h"
 #include "Language.h"
 #include "SaveResult.h"
@@ -21,6 +23,8 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <vector>
+
 using namespace captions;
 using namespace fixture;
 
@@ -30,19 +34,20 @@ namespace
 // The languages the build ships (VERLOOM_LANGUAGES in app/CMakeLists.txt), sorted.
 const QStringList Shipped = QStringLiteral(VERLOOM_SHIPPED).split(QLatin1Char(','));
 
-// The controls whose texts are shown, and the English of each.
+// The controls whose texts are shown, and the English of each: an option for each family.
 struct Shown {
-    const char *name;
+    QByteArray name;
     const char *english;
 };
-const Shown Texts[] = {
-    {"fraDAQCards", "Ostrel DAQ Cards :"},
-    {"cardOpt0", "NI - E Series Card (PCI-6034E)"},
-    {"cardOpt1", "Exacq A/D Cards (CM2110 / CM2210 / CM2220)"},
-    {"cardOpt2", "NI - M Series Cards (PCI-6220 / PCI-6250)"},
-    {"lblDAQ", "Configuring DAQ Card ..."},
-    {"selectCard", "&OK"},
-};
+const std::vector<Shown> Texts = [] {
+    std::vector<Shown> texts{{"fraDAQCards", "Ostrel DAQ Cards :"}};
+    for (CardKind kind : AllCardKinds)
+        texts.push_back({"cardOpt" + QByteArray::number(cardIndex(kind)),
+                         cardfile::Families[std::size_t(cardIndex(kind))].caption});
+    texts.push_back({"lblDAQ", "Configuring DAQ Card ..."});
+    texts.push_back({"selectCard", "&OK"});
+    return texts;
+}();
 
 // A language nobody speaks, made from the English: each text about 40 % longer, with
 // accents and marks, as a new translation might be. Tells whether the window holds one.
@@ -85,7 +90,7 @@ QWidget *control(QWidget &window, const char *name)
 void verifyEverythingFits(frmVerloom &window)
 {
     for (const Shown &shown : Texts) {
-        const QWidget *widget = control(window, shown.name);
+        const QWidget *widget = control(window, shown.name.constData());
         QVERIFY2(cutOff(widget).isEmpty(), qPrintable(cutOff(widget)));
     }
     const QWidget *label = control(window, "lblDAQ");
@@ -204,8 +209,9 @@ void LanguageTest::translatedWindow()
     for (const Shown &shown : Texts) {
         if (qstrcmp(shown.english, "&OK") == 0)
             continue; // "OK" is a word of many languages
-        QVERIFY2(captionOf(control(window, shown.name)) != QString::fromLatin1(shown.english),
-                 shown.name);
+        QVERIFY2(captionOf(control(window, shown.name.constData())) !=
+                     QString::fromLatin1(shown.english),
+                 shown.name.constData());
     }
     // OK's spoken name is its caption without the access key: neither "&" nor "(O)".
     const QString okName = QAccessible::queryAccessibleInterface(control(window, "selectCard"))
@@ -224,7 +230,9 @@ void LanguageTest::translatedWindow()
     const bool rtl = catalogue == QLatin1String("ar");
     QCOMPARE(window.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
     const QWidget *frame = control(window, "fraDAQCards");
-    for (const char *name : {"cardOpt0", "cardOpt1", "cardOpt2"}) {
+    for (CardKind kind : AllCardKinds) {
+        const QByteArray objectName = "cardOpt" + QByteArray::number(cardIndex(kind));
+        const char *name = objectName.constData();
         auto *option = static_cast<QRadioButton *>(control(window, name));
         QStyleOptionButton style;
         style.initFrom(option);
@@ -252,7 +260,7 @@ void LanguageTest::pseudoLanguageFits()
     const QString caption = captionOf(control(window, "cardOpt1"));
     QVERIFY2(caption.startsWith(QStringLiteral("[É")) && caption.contains(QChar(0x0303)),
              qPrintable(caption));
-    QVERIFY(caption.size() >= 14 * qsizetype(qstrlen(Texts[2].english)) / 10);
+    QVERIFY(caption.size() >= 14 * qsizetype(qstrlen(cardfile::Families[1].caption)) / 10);
     verifyEverythingFits(window);
 }
 
@@ -267,7 +275,8 @@ void LanguageTest::englishExact()
     frmVerloom window(noFolder());
     QCOMPARE(window.layoutDirection(), Qt::LeftToRight);
     for (const Shown &shown : Texts)
-        QCOMPARE(captionOf(control(window, shown.name)), QString::fromLatin1(shown.english));
+        QCOMPARE(captionOf(control(window, shown.name.constData())),
+                 QString::fromLatin1(shown.english));
     QCOMPARE(frmVerloom::percentCaption(7), QStringLiteral("7  %  completed"));
     QCOMPARE(control(window, "selectCard")->accessibleDescription(),
              QStringLiteral("Stores NI - M Series Cards (PCI-6220 / PCI-6250) as the DAQ card "
