@@ -120,8 +120,10 @@ void installAccessibleParts()
 QString spokenName(const QString &caption)
 {
     QString name = caption;
-    // "(&O)" at the end, with or without a space before it.
-    static const QRegularExpression bracketedKey(QStringLiteral("\\s*\\(&[^&()]\\)$"));
+    // "(&O)" at the end, with or without a space before it, in ASCII or full-width
+    // brackets as Chinese, Japanese and Korean write them.
+    static const QRegularExpression bracketedKey(
+        QStringLiteral("\\s*[(\\x{FF08}]&[^&()\\x{FF08}\\x{FF09}][)\\x{FF09}]$"));
     name.remove(bracketedKey);
     // "&&" stands for "&"; a lone "&" marks the key.
     static const QRegularExpression mark(QStringLiteral("&(.)"));

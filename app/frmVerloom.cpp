@@ -131,6 +131,8 @@ frmVerloom::frmVerloom(CardTypeFolder folder_)
     setWindowIcon(programIcon());
 
     //: The button that stores the selected family; & marks the access key (Alt+letter).
+    //: Where your language writes the key after the word, "(&O)" in ASCII or full-width
+    //: brackets: a screen reader leaves it out.
     selectCard = new QPushButton(tr("&OK"), this);
     selectCard->setObjectName(QStringLiteral("selectCard"));
     selectCard->setAccessibleName(spokenName(selectCard->text()));

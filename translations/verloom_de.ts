@@ -47,7 +47,7 @@
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
         <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
-        <translation>Der Datenordner wird über eine Verknüpfung erreicht, die kein Administrator angelegt hat.</translation>
+        <translation>Der Datenordner wird über einen symbolischen Link erreicht, den kein Administrator angelegt hat.</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
@@ -79,7 +79,7 @@
     </message>
     <message>
         <source>&amp;OK</source>
-        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter).</extracomment>
+        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter). Where your language writes the key after the word, &quot;(&amp;O)&quot; in ASCII or full-width brackets: a screen reader leaves it out.</extracomment>
         <translation>&amp;OK</translation>
     </message>
     <message>

@@ -32,7 +32,7 @@
     <message>
         <source>Something else changed the folder during the save.</source>
         <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
-        <translation>Otro programa modificó la carpeta durante el guardado.</translation>
+        <translation>Otro programa modificó la carpeta mientras se guardaba el archivo.</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
@@ -79,13 +79,13 @@
     </message>
     <message>
         <source>&amp;OK</source>
-        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter).</extracomment>
+        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter). Where your language writes the key after the word, &quot;(&amp;O)&quot; in ASCII or full-width brackets: a screen reader leaves it out.</extracomment>
         <translation>&amp;Aceptar</translation>
     </message>
     <message>
         <source>Ostrel DAQ Cards :</source>
         <extracomment>The caption of the group of the three card families. Ostrel is the name of the acquisition system these cards serve (not their maker); DAQ: data acquisition.</extracomment>
-        <translation>Tarjetas DAQ de Ostrel:</translation>
+        <translation>Tarjetas DAQ del sistema Ostrel:</translation>
     </message>
     <message>
         <source>%1 of %2</source>

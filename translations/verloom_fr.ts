@@ -6,7 +6,7 @@
     <message>
         <source>NI - E Series Card (PCI-6034E)</source>
         <extracomment>An option button: one family of data-acquisition card. &quot;NI&quot; is the maker National Instruments, &quot;E Series&quot; its product line; keep them and the model in brackets.</extracomment>
-        <translation>NI - Carte série E (PCI-6034E)</translation>
+        <translation>NI - Carte de la série E (PCI-6034E)</translation>
     </message>
     <message>
         <source>Exacq A/D Cards (CM2110 / CM2210 / CM2220)</source>
@@ -16,7 +16,7 @@
     <message>
         <source>NI - M Series Cards (PCI-6220 / PCI-6250)</source>
         <extracomment>An option button: one family of data-acquisition card. &quot;NI&quot; is the maker National Instruments, &quot;M Series&quot; its product line; keep them and the models in brackets.</extracomment>
-        <translation>NI - Cartes série M (PCI-6220 / PCI-6250)</translation>
+        <translation>NI - Cartes de la série M (PCI-6220 / PCI-6250)</translation>
     </message>
 </context>
 <context>
@@ -79,7 +79,7 @@
     </message>
     <message>
         <source>&amp;OK</source>
-        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter).</extracomment>
+        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter). Where your language writes the key after the word, &quot;(&amp;O)&quot; in ASCII or full-width brackets: a screen reader leaves it out.</extracomment>
         <translation>&amp;OK</translation>
     </message>
     <message>

@@ -32,7 +32,7 @@
     <message>
         <source>Something else changed the folder during the save.</source>
         <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
-        <translation>保存中に、ほかのプログラムがフォルダーを変更しました。</translation>
+        <translation>保存中に、別のプログラムがフォルダーを変更しました。</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
@@ -79,7 +79,7 @@
     </message>
     <message>
         <source>&amp;OK</source>
-        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter).</extracomment>
+        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter). Where your language writes the key after the word, &quot;(&amp;O)&quot; in ASCII or full-width brackets: a screen reader leaves it out.</extracomment>
         <translation>OK(&amp;O)</translation>
     </message>
     <message>

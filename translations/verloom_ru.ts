@@ -79,7 +79,7 @@
     </message>
     <message>
         <source>&amp;OK</source>
-        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter).</extracomment>
+        <extracomment>The button that stores the selected family; &amp; marks the access key (Alt+letter). Where your language writes the key after the word, &quot;(&amp;O)&quot; in ASCII or full-width brackets: a screen reader leaves it out.</extracomment>
         <translation>&amp;OK</translation>
     </message>
     <message>

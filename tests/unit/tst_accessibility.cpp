@@ -1,5 +1,6 @@
 // What a screen reader learns about the window through Qt's accessibility interface.
 
+#include "AccessibleParts.h"
 #include "FileFixture.h"
 #include "frmVerloom.h"
 
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void displayHeardAsItsStartAndEnd();
     void failedSaveHeardAsWarning();
     void closingHeard();
+    void accessKeyNotSpoken_data();
+    void accessKeyNotSpoken();
 };
 
 void AccessibilityTest::initTestCase()
@@ -350,6 +353,24 @@ void AccessibilityTest::closingHeard()
     QCOMPARE(closed.count(), 1);
     QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(window.isVisible());
+}
+
+void AccessibilityTest::accessKeyNotSpoken_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("marked in the word") << QStringLiteral("&OK") << QStringLiteral("OK");
+    QTest::newRow("after the word") << QStringLiteral("OK (&O)") << QStringLiteral("OK");
+    QTest::newRow("ASCII brackets") << QStringLiteral("确定(&O)") << QStringLiteral("确定");
+    QTest::newRow("full-width brackets") << QStringLiteral("确定（&O）") << QStringLiteral("确定");
+    QTest::newRow("a doubled ampersand") << QStringLiteral("A && B") << QStringLiteral("A & B");
+}
+
+void AccessibilityTest::accessKeyNotSpoken()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, spoken);
+    QCOMPARE(spokenName(caption), spoken);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -216,9 +216,10 @@ void LanguageTest::translatedWindow()
     // OK's spoken name is its caption without the access key: neither "&" nor "(O)".
     const QString okName = QAccessible::queryAccessibleInterface(control(window, "selectCard"))
                                ->text(QAccessible::Name);
-    QVERIFY2(!okName.isEmpty() && !okName.contains(QLatin1Char('&')) &&
-                 !okName.contains(QRegularExpression(QStringLiteral("\\(\\w\\)"))),
-             qPrintable(okName));
+    QVERIFY2(
+        !okName.isEmpty() && !okName.contains(QLatin1Char('&')) &&
+            !okName.contains(QRegularExpression(QStringLiteral("[(\\x{FF08}]\\w[)\\x{FF09}]"))),
+        qPrintable(okName));
     QVERIFY(frmVerloom::percentCaption(100) != QStringLiteral("100  %  completed"));
     // The store's own reasons, which the failure message shows and a screen reader reads.
     QVERIFY(changedByAnother() !=
