@@ -192,7 +192,9 @@ fi
 # cleanly all the same, and says what it kept.
 dpkg -i "$deb" >"$WORK/dpkg.log" 2>&1 || cat "$WORK/dpkg.log"
 dpkg -r verloom >/dev/null 2>&1
-as a bash -c 'while :; do for i in 1 2 3 4 5 6 7 8; do : >"/var/lib/ostrel/f$i" 2>/dev/null; done; done' &
+# One of its names would retitle a terminal that printed it.
+as a bash -c 'owned=$(printf "\033]0;OWNED\007"); while :; do
+    for i in 1 2 3 4 5 6 7 8; do : >"/var/lib/ostrel/f$i" 2>/dev/null; done; : >"/var/lib/ostrel/$owned" 2>/dev/null; done' &
 writer=$!
 started "$writer"
 for _ in $(seq 100); do [ -e /var/lib/ostrel/f8 ] && break; sleep 0.05; done # the operator at work
@@ -203,6 +205,8 @@ check "purged while an operator saves: the package gone" "" "$(dpkg-query -W -f=
 check "purged while an operator saves: what was kept is named" \
     "$([ -e /var/lib/ostrel ] && echo "/var/lib/ostrel was kept" || echo none)" \
     "$(grep -o '/var/lib/ostrel was kept' "$WORK/purge.log" || echo none)"
+check "purged while an operator saves: the names kept shown escaped" "" \
+    "$(grep -c "$(printf '\033')" "$WORK/purge.log" | grep -v '^0$')"
 rm -rf /var/lib/ostrel
 
 finish

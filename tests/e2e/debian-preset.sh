@@ -116,6 +116,15 @@ check "a sticky data folder: nothing preset" absent "$(stored)"
 check "a sticky data folder: said why" yes "$(grep -q 'is sticky' "$WORK/dpkg.log" && echo yes)"
 dpkg-statoverride --remove /var/lib/ostrel
 
+# A full data folder: nothing preset, said so, and nothing of the attempt left in it.
+rm -f /var/lib/ostrel/cardtype.txt
+preseed NI
+unshare --mount sh -c "mount -t tmpfs -o size=4k,mode=2775,gid=$(getent group ostrel | cut -d: -f3) full /var/lib/ostrel &&
+    dd if=/dev/zero of=/var/lib/ostrel/filler bs=4k count=1 2>/dev/null; timeout 120 dpkg-reconfigure verloom; ls -A /var/lib/ostrel >'$WORK/left'" \
+    >>"$WORK/dpkg.log" 2>&1
+check "a full data folder: nothing preset, nothing left of the try" filler "$(cat "$WORK/left")"
+check "a full data folder: said why" yes "$(grep -q 'could not write' "$WORK/dpkg.log" && echo yes)"
+
 dpkg_do dpkg --purge verloom
 check "purged: the package gone" "" "$(dpkg-query -W -f='${Status}' verloom 2>/dev/null | grep installed)"
 check "purged: the answer forgotten" "10 verloom/cardtype doesn't exist" "$(answer)"
