@@ -336,18 +336,15 @@ void frmVerloom::selectCard_Click()
     if (!saved.ok) {
         // Never run a "completed" display for a choice that was not stored.
         const QString path = QDir::toNativeSeparators(cardTypePath(folder));
-        QMessageBox message(
-            QMessageBox::Warning, QStringLiteral("Verloom"),
-            //: %1 is the file's path, %2 the reason the system gave.
-            tr("The card type could not be saved to\n%1\n\n%2").arg(path, saved.reason),
-            QMessageBox::Ok, this);
-        // Heard as a warning: what happened and what the operator can do, then the button,
-        // and only after it, for the administrator, the path and the system's words, which
-        // are on the screen too.
+        // What happened and what the operator can do, then, for the administrator, the
+        // path and the system's words.
         const QString plain = plainFailure(saved.problem);
-        //: Read by a screen reader on request: %1 is the file's path, %2 the reason the
-        //: system gave.
+        //: Shown below the advice in the message of a failed save, and read by a screen
+        //: reader after its OK button: %1 is the file's path, %2 the reason the system gave.
         const QString details = tr("The file is %1. The system says %2").arg(path, saved.reason);
+        QMessageBox message(QMessageBox::Warning, QStringLiteral("Verloom"),
+                            plain + QStringLiteral("\n\n") + details, QMessageBox::Ok, this);
+        // Heard as a warning: the advice, then the button, and only after it the details.
         //: The spoken name of the message box.
         message.setAccessibleName(tr("Warning"));
         if (auto *text = message.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {

@@ -11,11 +11,11 @@ CardTypeFolder folderAt(const QByteArray &localPath)
 {
     const QString path = QFile::decodeName(localPath);
     if (localPath.isEmpty())
-        //: Why a save failed, after "The card type could not be saved to ...":
+        //: Why a save failed, after "The file is ... The system says":
         //: the system cannot tell the folder this program runs from.
         return {path, QCoreApplication::translate("Store", "The program's folder is not known.")};
     if (QFile::encodeName(path) != localPath)
-        //: Why a save failed, after "The card type could not be saved to ...":
+        //: Why a save failed, after "The file is ... The system says":
         //: the folder's name cannot be written in the system's character encoding.
         return {path, QCoreApplication::translate(
                           "Store", "The name of the program's folder is not valid in this "

@@ -89,7 +89,7 @@ CardTypeFolder programFolder()
 #else
     const QString path = QCoreApplication::applicationDirPath();
     if (!QDir::isAbsolutePath(path))
-        //: Why a save failed, after "The card type could not be saved to ...":
+        //: Why a save failed, after "The file is ... The system says":
         //: the system cannot tell the folder this program runs from.
         return {path, QCoreApplication::translate("Store", "The program's folder is not known.")};
     return {path, {}};

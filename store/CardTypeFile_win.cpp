@@ -89,7 +89,7 @@ TrustedWay holdTrustedWay(const QString &target, const CardTypeFolder &folder)
         const DWORD attributes = ::GetFileAttributesW(nativePath(step).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
             !madeByAnAdministrator(nativePath(step), nativePath(folder.path)))
-            //: Why a save failed, after "The card type could not be saved to ...":
+            //: Why a save failed, after "The file is ... The system says":
             //: a folder on the way to the file is a link that a standard user could have made.
             return {std::nullopt, QCoreApplication::translate(
                                       "Store", "The data folder is reached through a link "
@@ -97,7 +97,7 @@ TrustedWay holdTrustedWay(const QString &target, const CardTypeFolder &folder)
     }
     // Where the folder does not exist, nothing is held, and the save says so.
     if (!held.isAt(targetFolder) && QFileInfo::exists(targetFolder))
-        //: Why a save failed, after "The card type could not be saved to ...":
+        //: Why a save failed, after "The file is ... The system says":
         //: the folder could not be held open (kept from moving) during the save.
         return {std::nullopt, QCoreApplication::translate(
                                   "Store", "The data folder cannot be held open while the "
@@ -112,7 +112,7 @@ CardTypeFolder programFolder()
 {
     const QString path = QCoreApplication::applicationDirPath();
     if (!QDir::isAbsolutePath(path))
-        //: Why a save failed, after "The card type could not be saved to ...":
+        //: Why a save failed, after "The file is ... The system says":
         //: the system cannot tell the folder this program runs from.
         return {path, QCoreApplication::translate("Store", "The program's folder is not known.")};
     return {path, {}};

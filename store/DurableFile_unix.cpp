@@ -169,12 +169,12 @@ SaveResult replaceDurably(int folder, const QByteArray &name, const QByteArray &
         // A member's FIFO, socket or device in the file's place would refuse every later
         // save (and a FIFO hang the acquisition system's reads): replaced like any file.
         if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode) && administrators(old, folderStat))
-            //: Why a save failed, after "The card type could not be saved to ...":
+            //: Why a save failed, after "The file is ... The system says":
             //: a pipe, device or socket stands where the file should be.
             return saveFailed(QCoreApplication::translate("Store", "It is not a regular file."),
                               SaveProblem::NotAFile);
         if (lockedByAdministrator(old, folderStat))
-            //: Why a save failed, after "The card type could not be saved to ...":
+            //: Why a save failed, after "The file is ... The system says":
             //: an administrator locked the file against changes.
             return saveFailed(
                 QCoreApplication::translate("Store", "It is read-only for every account."),

@@ -239,7 +239,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
     });
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            //: Why a save failed, after "The card type could not be saved to ...":
+            //: Why a save failed, after "The file is ... The system says":
             //: a folder stands where the file should be.
             return saveFailed(QCoreApplication::translate("Store", "It is a folder, not a file."),
                               SaveProblem::NotAFile);
@@ -248,7 +248,7 @@ SaveResult replaceDurably(const QString &path, const QByteArray &content)
         if ((attributes & FILE_ATTRIBUTE_READONLY) &&
             madeByAnAdministrator(target, nativePath(QFileInfo(path).absolutePath())) &&
             !mayChangeAttributes(target))
-            //: Why a save failed, after "The card type could not be saved to ...":
+            //: Why a save failed, after "The file is ... The system says":
             //: an administrator locked the file against changes.
             return saveFailed(
                 QCoreApplication::translate("Store", "It is read-only for every account."),

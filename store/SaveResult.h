@@ -50,9 +50,9 @@ inline SaveResult saveFailedWith(int error)
 // between: another account, or another save of this one.
 inline QString changedByAnother()
 {
-    //: The reason a save failed, shown and read by a screen reader after "The card type
-    //: could not be saved to ...": another program or account renamed or replaced the
-    //: file in its folder while it was being saved.
+    //: The reason a save failed, shown and read by a screen reader after "The file is ...
+    //: The system says": another program or account renamed or replaced the file in its
+    //: folder while it was being saved.
     return QCoreApplication::translate("Store",
                                        "Something else changed the folder during the save.");
 }

@@ -31,42 +31,42 @@
     <name>Store</name>
     <message>
         <source>Something else changed the folder during the save.</source>
-        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
+        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The file is ... The system says&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
         <translation>Un autre programme a modifié le dossier pendant l’enregistrement.</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the system cannot tell the folder this program runs from.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the system cannot tell the folder this program runs from.</extracomment>
         <translation>Le dossier du programme est inconnu.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
         <translation>Le nom du dossier du programme n’est pas valide dans l’encodage de ce système.</translation>
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
         <translation>On accède au dossier de données par un lien qu’aucun administrateur n’a créé.</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
         <translation>Le dossier de données ne peut pas rester ouvert pendant l’enregistrement du fichier : un autre programme est peut-être en train de le déplacer.</translation>
     </message>
     <message>
         <source>It is not a regular file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a pipe, device or socket stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a pipe, device or socket stands where the file should be.</extracomment>
         <translation>Ce n’est pas un fichier ordinaire.</translation>
     </message>
     <message>
         <source>It is read-only for every account.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: an administrator locked the file against changes.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: an administrator locked the file against changes.</extracomment>
         <translation>Le fichier est en lecture seule pour tous les comptes.</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder stands where the file should be.</extracomment>
         <translation>C’est un dossier, pas un fichier.</translation>
     </message>
 </context>
@@ -103,17 +103,6 @@
         <translation>%1 % terminé</translation>
     </message>
     <message>
-        <source>The card type could not be saved to
-%1
-
-%2</source>
-        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>Le type de carte n’a pas pu être enregistré dans
-%1
-
-%2</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>Avertissement</translation>
@@ -140,7 +129,7 @@
     </message>
     <message>
         <source>The file is %1. The system says %2</source>
-        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <extracomment>Shown below the advice in the message of a failed save, and read by a screen reader after its OK button: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
         <translation>Il s’agit du fichier %1. Le système indique %2</translation>
     </message>
     <message>

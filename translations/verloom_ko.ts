@@ -31,42 +31,42 @@
     <name>Store</name>
     <message>
         <source>Something else changed the folder during the save.</source>
-        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
+        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The file is ... The system says&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
         <translation>저장하는 동안 다른 프로그램이 폴더를 변경했습니다.</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the system cannot tell the folder this program runs from.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the system cannot tell the folder this program runs from.</extracomment>
         <translation>프로그램 폴더를 알 수 없습니다.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
         <translation>프로그램 폴더 이름이 이 시스템의 인코딩에서 유효하지 않습니다.</translation>
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
         <translation>데이터 폴더에 관리자가 만들지 않은 링크를 통해 접근하고 있습니다.</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
         <translation>파일을 저장하는 동안 데이터 폴더를 열어 둘 수 없습니다. 다른 프로그램이 폴더를 옮기고 있을 수 있습니다.</translation>
     </message>
     <message>
         <source>It is not a regular file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a pipe, device or socket stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a pipe, device or socket stands where the file should be.</extracomment>
         <translation>일반 파일이 아닙니다.</translation>
     </message>
     <message>
         <source>It is read-only for every account.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: an administrator locked the file against changes.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: an administrator locked the file against changes.</extracomment>
         <translation>이 파일은 모든 계정에 대해 읽기 전용입니다.</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder stands where the file should be.</extracomment>
         <translation>파일이 아니라 폴더입니다.</translation>
     </message>
 </context>
@@ -103,17 +103,6 @@
         <translation>%1% 완료</translation>
     </message>
     <message>
-        <source>The card type could not be saved to
-%1
-
-%2</source>
-        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>카드 종류를 다음 위치에 저장할 수 없습니다.
-%1
-
-%2</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>경고</translation>
@@ -140,7 +129,7 @@
     </message>
     <message>
         <source>The file is %1. The system says %2</source>
-        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <extracomment>Shown below the advice in the message of a failed save, and read by a screen reader after its OK button: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
         <translation>파일 경로는 %1입니다. 시스템 메시지는 다음과 같습니다. %2</translation>
     </message>
     <message>

@@ -31,42 +31,42 @@
     <name>Store</name>
     <message>
         <source>Something else changed the folder during the save.</source>
-        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
+        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The file is ... The system says&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
         <translation>Inny program zmienił folder podczas zapisywania.</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the system cannot tell the folder this program runs from.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the system cannot tell the folder this program runs from.</extracomment>
         <translation>Nie można ustalić folderu programu.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
         <translation>Nazwa folderu programu jest nieprawidłowa w kodowaniu tego systemu.</translation>
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
         <translation>Do folderu danych prowadzi dowiązanie, którego nie utworzył żaden administrator.</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
         <translation>Nie można utrzymać otwartego folderu danych podczas zapisu pliku: być może inny program go przenosi.</translation>
     </message>
     <message>
         <source>It is not a regular file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a pipe, device or socket stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a pipe, device or socket stands where the file should be.</extracomment>
         <translation>To nie jest zwykły plik.</translation>
     </message>
     <message>
         <source>It is read-only for every account.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: an administrator locked the file against changes.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: an administrator locked the file against changes.</extracomment>
         <translation>Plik jest tylko do odczytu dla wszystkich kont.</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder stands where the file should be.</extracomment>
         <translation>To jest folder, a nie plik.</translation>
     </message>
 </context>
@@ -103,17 +103,6 @@
         <translation>Ukończono %1%</translation>
     </message>
     <message>
-        <source>The card type could not be saved to
-%1
-
-%2</source>
-        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>Nie udało się zapisać typu karty w pliku
-%1
-
-%2</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>Ostrzeżenie</translation>
@@ -140,7 +129,7 @@
     </message>
     <message>
         <source>The file is %1. The system says %2</source>
-        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <extracomment>Shown below the advice in the message of a failed save, and read by a screen reader after its OK button: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
         <translation>Plik to %1. Komunikat systemu to %2</translation>
     </message>
     <message>

@@ -31,42 +31,42 @@
     <name>Store</name>
     <message>
         <source>Something else changed the folder during the save.</source>
-        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
+        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The file is ... The system says&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
         <translation>Во время сохранения папку изменила другая программа.</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the system cannot tell the folder this program runs from.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the system cannot tell the folder this program runs from.</extracomment>
         <translation>Не удалось определить папку программы.</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
         <translation>Имя папки программы недопустимо в кодировке этой системы.</translation>
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
         <translation>Папка данных доступна через ссылку, которую не создавал ни один администратор.</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
         <translation>Не удаётся удерживать папку данных открытой во время сохранения файла: возможно, её перемещает другая программа.</translation>
     </message>
     <message>
         <source>It is not a regular file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a pipe, device or socket stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a pipe, device or socket stands where the file should be.</extracomment>
         <translation>Это не обычный файл.</translation>
     </message>
     <message>
         <source>It is read-only for every account.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: an administrator locked the file against changes.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: an administrator locked the file against changes.</extracomment>
         <translation>Файл доступен только для чтения всем учётным записям.</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder stands where the file should be.</extracomment>
         <translation>Это папка, а не файл.</translation>
     </message>
 </context>
@@ -103,17 +103,6 @@
         <translation>Выполнено: %1 %</translation>
     </message>
     <message>
-        <source>The card type could not be saved to
-%1
-
-%2</source>
-        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>Не удалось сохранить тип платы в файл
-%1
-
-%2</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>Предупреждение</translation>
@@ -140,7 +129,7 @@
     </message>
     <message>
         <source>The file is %1. The system says %2</source>
-        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <extracomment>Shown below the advice in the message of a failed save, and read by a screen reader after its OK button: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
         <translation>Файл находится по пути %1. Система сообщает %2</translation>
     </message>
     <message>

@@ -31,42 +31,42 @@
     <name>Store</name>
     <message>
         <source>Something else changed the folder during the save.</source>
-        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The card type could not be saved to ...&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
+        <extracomment>The reason a save failed, shown and read by a screen reader after &quot;The file is ... The system says&quot;: another program or account renamed or replaced the file in its folder while it was being saved.</extracomment>
         <translation>保存期间，有其他程序更改了该文件夹。</translation>
     </message>
     <message>
         <source>The program&apos;s folder is not known.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the system cannot tell the folder this program runs from.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the system cannot tell the folder this program runs from.</extracomment>
         <translation>无法确定程序所在的文件夹。</translation>
     </message>
     <message>
         <source>The name of the program&apos;s folder is not valid in this system&apos;s encoding.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder&apos;s name cannot be written in the system&apos;s character encoding.</extracomment>
         <translation>程序所在文件夹的名称在本系统的字符编码下无效。</translation>
     </message>
     <message>
         <source>The data folder is reached through a link that no administrator made.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder on the way to the file is a link that a standard user could have made.</extracomment>
         <translation>访问数据文件夹所经过的链接并非由管理员创建。</translation>
     </message>
     <message>
         <source>The data folder cannot be held open while the file is saved: another program may be moving it.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: the folder could not be held open (kept from moving) during the save.</extracomment>
         <translation>保存文件时无法保持数据文件夹处于打开状态：可能有其他程序正在移动它。</translation>
     </message>
     <message>
         <source>It is not a regular file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a pipe, device or socket stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a pipe, device or socket stands where the file should be.</extracomment>
         <translation>这不是普通文件。</translation>
     </message>
     <message>
         <source>It is read-only for every account.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: an administrator locked the file against changes.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: an administrator locked the file against changes.</extracomment>
         <translation>该文件对所有账户都是只读的。</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
-        <extracomment>Why a save failed, after &quot;The card type could not be saved to ...&quot;: a folder stands where the file should be.</extracomment>
+        <extracomment>Why a save failed, after &quot;The file is ... The system says&quot;: a folder stands where the file should be.</extracomment>
         <translation>这是一个文件夹，而不是文件。</translation>
     </message>
 </context>
@@ -103,17 +103,6 @@
         <translation>已完成 %1%</translation>
     </message>
     <message>
-        <source>The card type could not be saved to
-%1
-
-%2</source>
-        <extracomment>%1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
-        <translation>无法将板卡类型保存到
-%1
-
-%2</translation>
-    </message>
-    <message>
         <source>Warning</source>
         <extracomment>The spoken name of the message box.</extracomment>
         <translation>警告</translation>
@@ -140,7 +129,7 @@
     </message>
     <message>
         <source>The file is %1. The system says %2</source>
-        <extracomment>Read by a screen reader on request: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
+        <extracomment>Shown below the advice in the message of a failed save, and read by a screen reader after its OK button: %1 is the file&apos;s path, %2 the reason the system gave.</extracomment>
         <translation>文件路径为 %1。系统提示如下。%2</translation>
     </message>
     <message>

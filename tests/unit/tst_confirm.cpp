@@ -305,6 +305,12 @@ void ConfirmTest::failedSaveIsReportedAndNoDisplayRuns()
         confirm([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); });
 
     QCOMPARE(title, QStringLiteral("Verloom"));
+    // On the screen as a screen reader says it: first what the operator can do, then the
+    // file and the system's words for the administrator.
+    QVERIFY2(text.startsWith(QStringLiteral("The card type was not saved. Something that is not "
+                                            "a file stands in the card type file's place. Ask "
+                                            "the administrator.\n\nThe file is ")),
+             qPrintable(text));
     QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("directory"), Qt::CaseInsensitive) ||
                  text.contains(QStringLiteral("folder"), Qt::CaseInsensitive),
