@@ -17,7 +17,8 @@
 #    may speak of an older release ("in 1.2.0, 28.0 s") or name another program's ("Qt
 #    6.8.2"). So a page that names an older Verloom to copy or compare must say it in
 #    prose, and each release bump shows every command and example still to update.
-#    CHANGELOG.md, the history, is not checked for versions.
+#    CHANGELOG.md, the history, is not checked for versions;
+#  - the code map of docs/development.md names every file git tracks, and nothing else.
 # The project's version is the one of `project(Verloom VERSION x.y.z ...)` in
 # CMakeLists.txt.
 #   check-links.sh [ROOT]   ROOT: the repository (default: the one holding this script)
@@ -239,7 +240,41 @@ check_shell() {
     [ $inside -eq 0 ] || fault "$rel:$start: a code block that never ends"
 }
 
+# check_code_map: every file git tracks is named in the code map of docs/development.md
+# (in the first cell of a row that is no folder's heading, as a path, a glob or a folder
+# ending in /), and every path named there is tracked. Without a repository (a copy in a
+# Debian root) there is nothing to compare with.
+check_code_map() {
+    local patterns file pattern found tracked
+    tracked=$(git -C "$ROOT" ls-files 2>/dev/null) && [ -n "$tracked" ] || return 0
+    patterns=$(awk '/^## Code map/ {on = 1; next} on && /^## / {exit} on && /^\| / && !/^\| \*\*/ {print}' \
+        "$ROOT/docs/development.md" | cut -d'|' -f2 | grep -o '`[^`]*`' | tr -d '`')
+    while read -r file; do
+        found=
+        while read -r pattern; do
+            case $pattern in
+            */) [[ $file == "$pattern"* ]] && found=1 ;;
+            *) [[ $file == $pattern ]] && found=1 ;;
+            esac
+            [ -n "$found" ] && break
+        done <<<"$patterns"
+        if [ -n "$found" ]; then PASSED=$((PASSED + 1)); else fault "docs/development.md: the code map names no $file"; fi
+    done <<<"$tracked"
+    while read -r pattern; do
+        found=
+        while read -r file; do
+            case $pattern in
+            */) [[ $file == "$pattern"* ]] && found=1 ;;
+            *) [[ $file == $pattern ]] && found=1 ;;
+            esac
+            [ -n "$found" ] && break
+        done <<<"$tracked"
+        [ -n "$found" ] || fault "docs/development.md: the code map names $pattern, which git does not track"
+    done <<<"$patterns"
+}
+
 [ -f "$ROOT/README.md" ] || fault "README.md: not found in $ROOT"
+check_code_map
 for doc in "$ROOT"/README.md "$ROOT"/SECURITY.md "$ROOT"/CONTRIBUTING.md "$ROOT"/CHANGELOG.md "$ROOT"/docs/*.md; do
     [ -e "$doc" ] || continue
     check_links "$doc"
