@@ -245,32 +245,29 @@ check_shell() {
 # ending in /), and every path named there is tracked. Without a repository (a copy in a
 # Debian root) there is nothing to compare with.
 check_code_map() {
-    local patterns file pattern found tracked
+    local patterns tracked item
     tracked=$(git -C "$ROOT" ls-files 2>/dev/null) && [ -n "$tracked" ] || return 0
     patterns=$(awk '/^## Code map/ {on = 1; next} on && /^## / {exit} on && /^\| / && !/^\| \*\*/ {print}' \
         "$ROOT/docs/development.md" | cut -d'|' -f2 | grep -o '`[^`]*`' | tr -d '`')
-    while read -r file; do
-        found=
-        while read -r pattern; do
-            case $pattern in
-            */) [[ $file == "$pattern"* ]] && found=1 ;;
-            *) [[ $file == $pattern ]] && found=1 ;;
-            esac
-            [ -n "$found" ] && break
-        done <<<"$patterns"
-        if [ -n "$found" ]; then PASSED=$((PASSED + 1)); else fault "docs/development.md: the code map names no $file"; fi
+    while read -r item; do
+        if any_match "$patterns" "$item" file; then PASSED=$((PASSED + 1)); else fault "docs/development.md: the code map names no $item"; fi
     done <<<"$tracked"
-    while read -r pattern; do
-        found=
-        while read -r file; do
-            case $pattern in
-            */) [[ $file == "$pattern"* ]] && found=1 ;;
-            *) [[ $file == $pattern ]] && found=1 ;;
-            esac
-            [ -n "$found" ] && break
-        done <<<"$tracked"
-        [ -n "$found" ] || fault "docs/development.md: the code map names $pattern, which git does not track"
+    while read -r item; do
+        any_match "$tracked" "$item" pattern || fault "docs/development.md: the code map names $item, which git does not track"
     done <<<"$patterns"
+}
+# any_match LINES ITEM file|pattern: whether a pattern of LINES matches the file ITEM, or
+# the pattern ITEM matches a file of LINES (a pattern ending in / matches what is under it).
+any_match() {
+    local line pattern file
+    while read -r line; do
+        if [ "$3" = file ]; then pattern=$line file=$2; else pattern=$2 file=$line; fi
+        case $pattern in
+        */) [[ $file == "$pattern"* ]] && return 0 ;;
+        *) [[ $file == $pattern ]] && return 0 ;;
+        esac
+    done <<<"$1"
+    return 1
 }
 
 [ -f "$ROOT/README.md" ] || fault "README.md: not found in $ROOT"
