@@ -14,11 +14,12 @@
 namespace
 {
 
+// The source file at `relative`, or a null string where there is none.
 QString source(const QString &relative)
 {
     QFile file(QStringLiteral(VERLOOM_SOURCE_DIR "/") + relative);
     if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(file.fileName()));
+        return QString();
     return QString::fromUtf8(file.readAll());
 }
 
@@ -46,7 +47,8 @@ QString templateField(const QString &name)
     return field.match(source(QStringLiteral("packaging/debian/templates"))).captured(1);
 }
 
-// The window's translations of the captions in `language`.
+// The window's finished translations of the captions in `language` (an unfinished or
+// vanished one is no translation: the window shows the English).
 QHash<QString, QString> windowCaptions(const QString &language)
 {
     QXmlStreamReader xml(source(QStringLiteral("translations/verloom_%1.ts").arg(language)));
@@ -55,24 +57,57 @@ QHash<QString, QString> windowCaptions(const QString &language)
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == QLatin1String("name"))
+        if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
-        else if (xml.name() == QLatin1String("source"))
+        } else if (xml.name() == QLatin1String("source")) {
             text = xml.readElementText();
-        else if (xml.name() == QLatin1String("translation") && context == QLatin1String("CardKind"))
-            result.insert(text, xml.readElementText());
+        } else if (xml.name() == QLatin1String("translation") &&
+                   context == QLatin1String("CardKind")) {
+            const bool finished = xml.attributes().value(QLatin1String("type")).isEmpty();
+            const QString translation = xml.readElementText();
+            if (finished)
+                result.insert(text, translation);
+        }
     }
     return result;
 }
 
-// What the catalogue `po` says for the one-line `msgid`, or a null string.
+// The text of a PO string's quoted lines, joined, with \" and \\ undone.
+QString poString(const QStringList &quoted)
+{
+    QString text;
+    for (const QString &line : quoted)
+        text += line.mid(1, line.size() - 2);
+    return text.replace(QLatin1String("\\\""), QLatin1String("\""))
+        .replace(QLatin1String("\\\\"), QLatin1String("\\"));
+}
+
+// What the catalogue `po` says for `msgid` as debconf uses it: a null string where the
+// entry is missing or fuzzy (msgmerge writes the flag before the previous msgid lines,
+// "#| msgid ..."), an empty one where it is untranslated.
 QString poTranslation(const QString &po, const QString &msgid)
 {
-    const QRegularExpression entry(QStringLiteral("^msgid \"%1\"\nmsgstr \"([^\"]*)\"$")
-                                       .arg(QRegularExpression::escape(msgid)),
-                                   QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = entry.match(po);
-    return match.hasMatch() ? match.captured(1) : QString();
+    for (const QString &entry : po.split(QLatin1String("\n\n"))) {
+        bool fuzzy = false;
+        QStringList id, str;
+        QStringList *open = nullptr;
+        for (const QString &line : entry.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("#,")) && line.contains(QLatin1String("fuzzy"))) {
+                fuzzy = true;
+            } else if (line.startsWith(QLatin1String("msgid "))) {
+                open = &id;
+                id << line.mid(6);
+            } else if (line.startsWith(QLatin1String("msgstr "))) {
+                open = &str;
+                str << line.mid(7);
+            } else if (line.startsWith(QLatin1Char('"')) && open) {
+                *open << line;
+            }
+        }
+        if (!id.isEmpty() && poString(id) == msgid)
+            return fuzzy ? QString() : poString(str);
+    }
+    return QString();
 }
 
 } // namespace
@@ -111,12 +146,17 @@ void CardFactsTest::debconfTranslations()
 {
     QFETCH(QString, language);
     const QString po = source(QStringLiteral("packaging/debian/po/%1.po").arg(language));
+    QVERIFY2(!po.isNull(),
+             qPrintable(QStringLiteral("no packaging/debian/po/%1.po (debconf-updatepo, "
+                                       "msginit)")
+                            .arg(language)));
     const QHash<QString, QString> window = windowCaptions(language);
+    // po2debconf drops the whole translated question where one choice is missing, empty or
+    // fuzzy: every one is translated, and each family as the window translates it.
+    QVERIFY2(!poTranslation(po, QStringLiteral("Ask the operator")).isEmpty(), "Ask the operator");
     for (const QString &caption : captions()) {
         QVERIFY2(!window.value(caption).isEmpty(), qPrintable(caption));
         QCOMPARE(poTranslation(po, caption), window.value(caption));
-        // A fuzzy entry is one debconf does not use.
-        QVERIFY2(!po.contains(QLatin1String("#, fuzzy\nmsgid \"") + caption), qPrintable(caption));
         // debconf separates the choices by commas.
         QVERIFY(!window.value(caption).contains(QLatin1Char(',')));
     }
