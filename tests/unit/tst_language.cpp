@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -199,6 +200,17 @@ void LanguageTest::translatedWindow_data()
 void LanguageTest::translatedWindow()
 {
     QFETCH(QString, catalogue);
+    // The English as the program shows it now, whatever the sources say: a text changed
+    // there and not yet translated shows as this English.
+    QHash<QByteArray, QString> english;
+    {
+        frmVerloom window(noFolder());
+        for (const Shown &shown : Texts)
+            english.insert(shown.name, captionOf(control(window, shown.name.constData())));
+    }
+    const QString englishPercent = frmVerloom::percentCaption(100);
+    const QString englishReason = changedByAnother();
+
     const Translations translations(catalogue);
     QVERIFY(translations.installed());
     // Qt's own texts (the message box's button) in the same language: from the system's
@@ -207,10 +219,9 @@ void LanguageTest::translatedWindow()
 
     frmVerloom window(noFolder());
     for (const Shown &shown : Texts) {
-        if (qstrcmp(shown.english, "&OK") == 0)
+        if (shown.name == "selectCard")
             continue; // "OK" is a word of many languages
-        QVERIFY2(captionOf(control(window, shown.name.constData())) !=
-                     QString::fromLatin1(shown.english),
+        QVERIFY2(captionOf(control(window, shown.name.constData())) != english.value(shown.name),
                  shown.name.constData());
     }
     // OK's spoken name is its caption without the access key: neither "&" nor "(O)".
@@ -220,10 +231,9 @@ void LanguageTest::translatedWindow()
         !okName.isEmpty() && !okName.contains(QLatin1Char('&')) &&
             !okName.contains(QRegularExpression(QStringLiteral("[(\\x{FF08}]\\w[)\\x{FF09}]"))),
         qPrintable(okName));
-    QVERIFY(frmVerloom::percentCaption(100) != QStringLiteral("100  %  completed"));
+    QVERIFY(frmVerloom::percentCaption(100) != englishPercent);
     // The store's own reasons, which the failure message shows and a screen reader reads.
-    QVERIFY(changedByAnother() !=
-            QStringLiteral("Something else changed the folder during the save."));
+    QVERIFY(changedByAnother() != englishReason);
     verifyEverythingFits(window);
 
     // Right to left, the design is mirrored: the options and the label stand at the right,
