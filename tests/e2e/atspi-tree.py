@@ -50,15 +50,23 @@ def find(acc, wanted):
     return None
 
 
+# press: presses OK through its action, as a screen reader's user can; prints how many
+# actions OK offers, whether the press went through, and the bar's value before and after.
 def press(app):
     bar = find(app, pyatspi.ROLE_PROGRESS_BAR)
     before = bar.queryValue().currentValue
-    try:
-        find(app, pyatspi.ROLE_PUSH_BUTTON).queryAction().doAction(0)
-    except Exception as error:  # a refused press is as good as one that does nothing
-        print("press refused: %s" % error, file=sys.stderr)
+    action = find(app, pyatspi.ROLE_PUSH_BUTTON).queryAction()
+    offered = action.nActions
+    pressed = "none"
+    if offered:
+        try:
+            action.doAction(0)
+            pressed = "pressed"
+        except Exception as error:
+            pressed = "refused"
+            print("press refused: %s" % error, file=sys.stderr)
     time.sleep(0.3)  # that the bar runs on, not from 0 again, for this long is the check
-    print("%g %g" % (before, bar.queryValue().currentValue))
+    print("%d %s %g %g" % (offered, pressed, before, bar.queryValue().currentValue))
 
 
 desktop = pyatspi.Registry.getDesktop(0)

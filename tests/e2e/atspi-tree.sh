@@ -52,10 +52,13 @@ check "during the display, the focus is on its words" "    filler|Storing and co
     "$(echo "$during" | grep 'filler|Storing')"
 check "during the display, the percent label is read" yes \
     "$(echo "$during" | grep -q -E 'label\|[0-9]+  %  completed\|showing' && echo yes)"
-# Pressing the hidden OK through its action starts nothing again: the bar runs on.
-read -r before after <<<"$($READ press)"
-check "a press of the hidden OK does not restart the display" yes \
-    "$(awk -v a="$before" -v b="$after" 'BEGIN {print (a > 0 && b >= a) ? "yes" : "no: " a " then " b}')"
+# The hidden OK offers a screen reader no press (it is disabled too); where it offers one,
+# the press goes through and starts nothing again. Either way the bar runs on.
+read -r offered pressed before after <<<"$($READ press)"
+check "the hidden OK: no press offered, or one that does not restart the display (actions, press)" yes \
+    "$(awk -v n="$offered" -v p="$pressed" -v a="$before" -v b="$after" 'BEGIN {
+        ok = (n == 0 || p == "pressed") && a > 0 && b >= a
+        print ok ? "yes" : "no: " n " actions, " p ", the bar at " a " then " b }')"
 wait_app
 check "ends with status 0" 0 "$APP_STATUS"
 
