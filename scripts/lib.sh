@@ -24,8 +24,10 @@ FORMAT_VERSION=14
 FORMAT_PACKAGES=clang-format-$FORMAT_VERSION
 FORMAT_RELEASE=12
 # Packing the .deb: CPack's dpkg tools, po2debconf for the debconf question, Python for
-# its bill of materials.
-PACKAGE_PACKAGES="dpkg-dev file po-debconf python3"
+# its bill of materials, which reads the version of each package the .deb depends on
+# from this machine (Qt's catalogues among them), and git for the last commit's time,
+# every time in a reproducible package.
+PACKAGE_PACKAGES="dpkg-dev file po-debconf python3 qt6-translations-l10n git"
 # The end-to-end, fault and system tests: desktops, a screen reader, lintian, accounts.
 TEST_PACKAGES="$UNIT_PACKAGES $PACKAGE_PACKAGES diffoscope-minimal python3-jsonschema clang lintian python3-gi openbox icewm wmctrl weston xwayland qt6-wayland xvfb xauth xdotool x11-utils libx11-dev imagemagick strace util-linux desktop-file-utils dbus at-spi2-core python3-pyatspi orca speech-dispatcher espeak-ng fluxbox kwin-x11 kwin-style-breeze adduser passwd"
 # The Windows build, made and tested in the root of WINDOWS_RELEASE (scripts/stage-debian
