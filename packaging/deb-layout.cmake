@@ -8,8 +8,16 @@ file(MAKE_DIRECTORY "${root}/usr")
 file(RENAME "${root}/opt/ostrel/share" "${root}/usr/share")
 file(CREATE_LINK /var/lib/ostrel/cardtype.txt "${root}/opt/ostrel/cardtype.txt" SYMBOLIC)
 # file(COPY), not file(INSTALL): CPack's DESTDIR would be put in front of these paths.
-file(COPY "${source}/debian/copyright" "${source}/debian/README.Debian"
-     DESTINATION "${root}/usr/share/doc/verloom")
+file(COPY "${source}/debian/README.Debian" DESTINATION "${root}/usr/share/doc/verloom")
+# The copyright file with Verloom's licence terms from their one home, as a Debian licence
+# paragraph: each line indented by a space, an empty line as " .".
+file(READ "${source}/licence-terms.txt" terms)
+string(STRIP "${terms}" terms)
+string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " terms " ${terms}")
+file(READ "${source}/debian/copyright" copyright)
+string(REPLACE "@VERLOOM_TERMS@" "${terms}" copyright "${copyright}")
+file(WRITE "${root}/usr/share/doc/verloom/copyright" "${copyright}")
 execute_process(COMMAND gzip -9n -c "${source}/debian/changelog"
                 OUTPUT_FILE "${root}/usr/share/doc/verloom/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)
 file(MAKE_DIRECTORY "${root}/usr/share/lintian/overrides")

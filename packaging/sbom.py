@@ -19,8 +19,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import qt_sbom  # noqa: E402
 
 VERLOOM_LICENCE = "LicenseRef-Ostrel-Proprietary"
-VERLOOM_LICENCE_TEXT = ("Verloom is proprietary software of Ostrel. It may be used and copied "
-                        "only as Ostrel's licence terms allow.")
+VERLOOM_LICENCE_TEXT = (Path(__file__).resolve().parent / "licence-terms.txt").read_text(encoding="utf-8").strip()
 # What builds each package: Debian's packages, their versions read on the building machine.
 TOOLCHAIN = {
     "deb": ["g++", "cmake", "ninja-build", "qt6-base-dev-tools", "dpkg-dev"],

@@ -36,10 +36,12 @@ def main(prefix: Path, version: str, out: Path, runtime: list) -> None:
     qt = next(p for p in packages if p.get("SPDXID") == "SPDXRef-Package-qtbase")
     bundled = qt_sbom.third_party(packages)
 
+    terms = (Path(__file__).resolve().parent.parent / "licence-terms.txt").read_text(encoding="utf-8")
     text = [f"Verloom {version} for Windows: the software of others in this folder", RULE, "",
-            "Verloom itself (verloom.exe) is Ostrel's program, under Ostrel's licence terms.",
-            "Beside it, this folder holds the following software of others, each under its",
-            "own licence. The licences' texts follow at the end.", ""]
+            "Verloom itself (verloom.exe) is Ostrel's program, under Ostrel's licence terms:", ""]
+    text += ["   " + line if line else "" for line in terms.strip().splitlines()]
+    text += ["", "Beside it, this folder holds the following software of others, each under its",
+             "own licence. The licences' texts follow at the end.", ""]
 
     text += [f"1. Qt {qt['PackageVersion']} (qtbase): {QT_FILES}", "",
              "   Licence: GNU Lesser General Public License, version 3 (LGPL-3.0-only).",

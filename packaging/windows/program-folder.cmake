@@ -36,6 +36,7 @@ add_custom_command(OUTPUT ${notices}
     COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/notices.py ${QT6_INSTALL_PREFIX} ${PROJECT_VERSION} ${notices}
             ${VERLOOM_RUNTIME_DLLS}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/notices.py ${CMAKE_CURRENT_LIST_DIR}/../qt_sbom.py
+            ${CMAKE_CURRENT_LIST_DIR}/../licence-terms.txt
             ${QT6_INSTALL_PREFIX}/source.txt
     VERBATIM)
 add_custom_target(verloom_notices ALL DEPENDS ${notices})
