@@ -18,10 +18,12 @@ namespace intruder
 {
 
 // Swaps every entry created in the folder `path` whose name is not `own` with the entry
-// `own`, until `stop` is set; sets `*watching` once it watches. Returns how many swaps
-// it made, or -1 when the folder cannot be watched.
+// `own`, until `stop` is set; sets `*watching` once it watches, and counts each swap in
+// `*made` as it makes it. Returns how many swaps it made, or -1 when the folder cannot be
+// watched.
 inline int exchangeNewEntries(const char *path, const char *own, const std::atomic<bool> &stop,
-                              std::atomic<bool> *watching = nullptr)
+                              std::atomic<bool> *watching = nullptr,
+                              std::atomic<int> *made = nullptr)
 {
     const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -41,8 +43,11 @@ inline int exchangeNewEntries(const char *path, const char *own, const std::atom
             at += ssize_t(sizeof(inotify_event) + event->len);
             if (event->len == 0 || std::strcmp(event->name, own) == 0)
                 continue;
-            if (::renameat2(folder, event->name, folder, own, RENAME_EXCHANGE) == 0)
+            if (::renameat2(folder, event->name, folder, own, RENAME_EXCHANGE) == 0) {
                 ++swaps;
+                if (made)
+                    ++*made;
+            }
         }
     }
     ::close(watch);

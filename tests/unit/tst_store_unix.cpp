@@ -392,10 +392,11 @@ void StoreUnixTest::neverReportsAnotherAccountsFile()
     const QString own = dir->filePath(QStringLiteral("intruder"));
     std::atomic<bool> stop{false};
     std::atomic<int> swaps{0};
+    std::atomic<int> swapsSoFar{0};
     std::atomic<bool> watching{false};
     std::thread watcher([&] {
         swaps = intruder::exchangeNewEntries(QFile::encodeName(dir->path()).constData(), "intruder",
-                                             stop, &watching);
+                                             stop, &watching, &swapsSoFar);
     });
     const auto joinWatcher = qScopeGuard([&] {
         stop = true;
@@ -403,8 +404,13 @@ void StoreUnixTest::neverReportsAnotherAccountsFile()
             watcher.join();
     });
     QVERIFY(eventually([&] { return watching || stop; }));
+    // The intruder wins only where the kernel runs it between two of the save's calls: on
+    // a busy machine not once in ten saves. Saves go on until it has won three times (or
+    // for a minute, after which the check below says it never did).
     int refused = 0;
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int attempt = 0; attempt < 10 || (swapsSoFar < 3 && clock.elapsed() < 60'000); ++attempt) {
         QVERIFY(writeBytes(own, "NI\r\n"));
         const SaveResult result = SaveCardType(CardKind::NiMSeries, folder());
         if (result.ok) {
