@@ -27,11 +27,29 @@ double speakingSeconds(const QString &text)
     // espeak-ng, the voice Orca and NVDA speak with unless told otherwise, speaks 175 words
     // a minute by default (espeak-ng(1), its -s option). Words counted as reading rates
     // count them, five characters each; and half a second for the voice to begin and to
-    // end the sentence.
+    // end the sentence. A Chinese or Japanese character is a syllable or more, a Korean
+    // one a syllable: timed by what espeak-ng takes for our sentences (tst_accessibility).
     constexpr double WordsPerMinute = 175;
     constexpr double CharactersPerWord = 5;
     constexpr double BeginAndEnd = 0.5;
-    return BeginAndEnd + double(text.size()) / (WordsPerMinute * CharactersPerWord / 60);
+    constexpr double HanOrKana = 0.4;
+    constexpr double Hangul = 0.2;
+    double seconds = BeginAndEnd;
+    for (const char32_t point : text.toUcs4()) {
+        switch (QChar::script(point)) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+            seconds += HanOrKana;
+            break;
+        case QChar::Script_Hangul:
+            seconds += Hangul;
+            break;
+        default:
+            seconds += 1 / (WordsPerMinute * CharactersPerWord / 60);
+        }
+    }
+    return seconds;
 }
 
 void SpokenDisplay::announceStart(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "AccessibleParts.h"
 #include "FileFixture.h"
+#include "SpokenDisplay.h"
 #include "frmVerloom.h"
 
 #include <QAccessible>
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void closingHeard();
     void accessKeyNotSpoken_data();
     void accessKeyNotSpoken();
+    void timedAsLongAsSpoken_data();
+    void timedAsLongAsSpoken();
 };
 
 void AccessibilityTest::initTestCase()
@@ -371,6 +374,30 @@ void AccessibilityTest::accessKeyNotSpoken()
     QFETCH(QString, caption);
     QFETCH(QString, spoken);
     QCOMPARE(spokenName(caption), spoken);
+}
+
+// What the program waits for a screen reader to say is at least as long as espeak-ng, the
+// voice Orca speaks with, takes for it at its default pace (espeak-ng 1.51 of Debian 12,
+// `espeak-ng -v VOICE -w FILE TEXT`, the file's length; Chinese with the voice cmn).
+void AccessibilityTest::timedAsLongAsSpoken_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("spoken");
+    QTest::newRow("en") << QStringLiteral("Nothing was stored.") << 1.29;
+    QTest::newRow("de") << QStringLiteral("Es wurde nichts gespeichert.") << 1.61;
+    QTest::newRow("ru") << QStringLiteral("Ничего не сохранено.") << 1.52;
+    QTest::newRow("zh_CN") << QStringLiteral("未保存任何内容。") << 2.50;
+    QTest::newRow("ja") << QStringLiteral("何も保存されませんでした。") << 5.20;
+    QTest::newRow("ko") << QStringLiteral("아무것도 저장되지 않았습니다.") << 2.51;
+}
+
+void AccessibilityTest::timedAsLongAsSpoken()
+{
+    QFETCH(QString, text);
+    QFETCH(double, spoken);
+    QVERIFY2(speakingSeconds(text) >= spoken,
+             qPrintable(
+                 QStringLiteral("%1 s for %2 s of speech").arg(speakingSeconds(text)).arg(spoken)));
 }
 
 QTEST_MAIN(AccessibilityTest)
