@@ -97,12 +97,13 @@ format_here() {
     command -v "clang-format-$FORMAT_VERSION" >/dev/null || [ "$(host_release)" = "$FORMAT_RELEASE" ]
 }
 
-# debian_mirror: the Debian mirror this machine's apt uses, the first named in Debian's
-# sources in either place and format (debian.sources, or sources.list as on machines
-# upgraded from older releases and in mmdebstrap's roots), or else Debian's own.
+# debian_mirror [APT]: the Debian mirror this machine's apt uses, the first named in
+# Debian's sources in either place and format (debian.sources, or sources.list as on
+# machines upgraded from older releases and in mmdebstrap's roots), or else Debian's own.
+# APT: apt's folder of settings (/etc/apt).
 debian_mirror() {
-    local mirror
-    mirror=$(cat /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list 2>/dev/null |
+    local mirror apt=${1:-/etc/apt}
+    mirror=$(cat "$apt/sources.list.d/debian.sources" "$apt/sources.list" 2>/dev/null |
         awk '/^[[:space:]]*URIs:/ { for (i = 2; i <= NF; i++) print $i }
              /^[[:space:]]*deb[[:space:]]/ { for (i = 2; i <= NF; i++) if ($i !~ /^\[|\]$|=/) { print $i; break } }' |
         grep -v -m 1 -e '-security' -e '^cdrom:' || true)
