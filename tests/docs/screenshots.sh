@@ -10,6 +10,13 @@ if [ "$(host_release)" != 12 ]; then
     finish
     exit
 fi
+# In DejaVu Sans, as on a machine the suite set up; a desktop's other fonts draw otherwise.
+font=$(fc-match -f '%{family[0]}' 'sans-serif:lang=ar' 2>/dev/null)
+if [ "$font" != "DejaVu Sans" ]; then
+    skip "the documents' pictures are in DejaVu Sans; this machine's sans-serif is ${font:-unknown}"
+    finish
+    exit
+fi
 "$ROOT/scripts/screenshot" "$1" "$WORK/shots" >"$WORK/shots.log" 2>&1 || cat "$WORK/shots.log"
 # (configuring.png shows a moment of the moving display, which differs from shot to shot.)
 for picture in window.png window-2x.png window-de.png window-ar.png; do
