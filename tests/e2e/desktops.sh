@@ -123,10 +123,10 @@ await_minimized() {
     echo "     the manager's frame was never unmapped: $(manager_frame "$1")"
 }
 await_restored() {
-    local whole
+    local whole width height
     for _ in $(seq 300); do
-        read -r _ _ w h <<<"$(frame "$1")"
-        whole="IsViewable $w $h"
+        read -r _ _ width height <<<"$(frame "$1")"
+        whole="IsViewable $width $height"
         [ "$(manager_frame "$1")" = "$whole" ] && return 0
         sleep 0.1
     done
